@@ -1,0 +1,20 @@
+#include "base/error.hpp"
+
+#include <cstdio>
+
+namespace vellora {
+
+std::string format_hresult(HResult hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(static_cast<std::uint32_t>(hr)));
+    return buf;
+}
+
+std::string Error::text() const {
+    if (message_.empty()) {
+        return format_hresult(hr_);
+    }
+    return message_ + " (" + format_hresult(hr_) + ")";
+}
+
+}  // namespace vellora

@@ -1,0 +1,107 @@
+#include "base/json.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace vellora::json {
+namespace {
+
+TEST(JsonRead, KeepsMemberOrderDuplicatesAndNumberText) {
+    auto v = parse(R"({"b":1,"a":2.50,"b":3e2,"big":18446744073709551616})");
+    ASSERT_TRUE(v.ok()) << v.error().text();
+    ASSERT_EQ(v->members().size(), 4u);
+    EXPECT_EQ(v->members()[0].first, "b");
+    EXPECT_EQ(v->members()[1].second.number_text(), "2.50");
+    EXPECT_EQ(v->count("b"), 2u);
+    EXPECT_TRUE(v->has_duplicate_keys());
+    EXPECT_EQ(v->find("b")->as_i64(), 1);
+    EXPECT_EQ(v->members()[2].second.number_text(), "3e2");
+    EXPECT_EQ(v->members()[3].second.number_text(), "18446744073709551616");
+    EXPECT_FALSE(v->members()[3].second.as_u64().has_value());
+}
+
+TEST(JsonRead, SkipsEveryLeadingByteOrderMark) {
+    auto v = parse("\xEF\xBB\xBF\xEF\xBB\xBF [true]");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(v->items().at(0).as_bool(), true);
+}
+
+TEST(JsonRead, RejectsBadInput) {
+    const char* bad[] = {"", "   ", "{", "[1,]", "{\"a\":1,}", "01", "1 2", "tru", "\"\xC3\x28\"",
+                         "{\"a\" 1}", "[1] x", "// c\n1", "NaN", "\"\\ud800\"x", "\xFF"};
+    for (const char* text : bad) {
+        EXPECT_FALSE(parse(text).ok()) << text;
+    }
+}
+
+TEST(JsonRead, ReadsStringsWithEscapesAndUnicode) {
+    auto v = parse(R"(["a\"b\\\n", "\u4e2d\u6587", "\ud83d\ude00", "中"])");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(*v->items()[0].as_string(), "a\"b\\\n");
+    EXPECT_EQ(*v->items()[1].as_string(), "中文");
+    EXPECT_EQ(*v->items()[2].as_string(), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(*v->items()[3].as_string(), "中");
+}
+
+TEST(JsonNumbers, IntegerWidthsAreExact) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint8_t> u8;
+        std::optional<std::int32_t> i32;
+    };
+    const Case cases[] = {
+        {"255", 255, 255},      {"256", std::nullopt, 256}, {"-1", std::nullopt, -1},
+        {"1.5", std::nullopt, std::nullopt}, {"1e2", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt}, {"2147483648", std::nullopt, std::nullopt},
+        {"-2147483648", std::nullopt, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        auto v = parse(c.text);
+        ASSERT_TRUE(v.ok()) << c.text;
+        EXPECT_EQ(v->as_int<std::uint8_t>(), c.u8) << c.text;
+        EXPECT_EQ(v->as_int<std::int32_t>(), c.i32) << c.text;
+    }
+    // Like other strict readers, a number beyond double's range is refused, not turned to inf.
+    EXPECT_FALSE(parse("1e400").ok());
+}
+
+TEST(JsonWrite, DoubleFormsRoundTripWithPointZero) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{32.0, "32.0"}, {1.1, "1.1"},       {0.0, "0.0"},         {-2.5, "-2.5"},
+                          {1e20, "1e20"}, {1.5e-7, "1.5e-7"}, {0.001, "0.001"},     {123456.0, "123456.0"},
+                          {1e15, "1000000000000000.0"},      {1e16, "1e16"},       {0.1 + 0.2, "0.30000000000000004"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_f64(c.value), c.text);
+        EXPECT_EQ(std::stod(format_f64(c.value)), c.value);
+    }
+    EXPECT_TRUE(Value::number_f64(NAN).is_null());
+    EXPECT_TRUE(Value::number_f64(INFINITY).is_null());
+}
+
+TEST(JsonWrite, CompactAndPrettyWithKeyOrder) {
+    Value v = Value::object();
+    v.set("b", Value::number_i64(1));
+    v.set("a", Value::array({Value::string("x\ty"), Value::null(), Value::boolean(false)}));
+    v.set("c", Value::object());
+    EXPECT_EQ(to_compact(v), R"({"b":1,"a":["x\ty",null,false],"c":{}})");
+    EXPECT_EQ(to_compact(v, KeyOrder::Sorted), R"({"a":["x\ty",null,false],"b":1,"c":{}})");
+    EXPECT_EQ(to_pretty(v, KeyOrder::Sorted),
+              "{\n  \"a\": [\n    \"x\\ty\",\n    null,\n    false\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
+    // Sorting is by bytes, so upper-case keys come first.
+    Value w = Value::object({{"b", Value()}, {"B", Value()}, {"\xC3\xA9", Value()}});
+    EXPECT_EQ(to_compact(w, KeyOrder::Sorted), "{\"B\":null,\"b\":null,\"\xC3\xA9\":null}");
+    EXPECT_EQ(quote(std::string("\x01", 1)), "\"\\u0001\"");
+}
+
+TEST(JsonWrite, ReadWriteRoundTripKeepsText) {
+    const char* text = R"({"z":[1,2.50,-0,1E+2],"a":"中文","n":null})";
+    auto v = parse(text);
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(to_compact(*v), text);
+}
+
+}  // namespace
+}  // namespace vellora::json
