@@ -1,0 +1,67 @@
+// vellora.exe started for real with edge-case command lines: exit statuses and report files.
+#include <gtest/gtest.h>
+
+#include "process_win.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace vellora::testing {
+namespace {
+
+struct Case {
+    std::vector<std::wstring> args;  // "@" stands for the report path
+    std::uint32_t status;
+    const char* report;  // nullptr: no report file may exist
+};
+
+TEST(VelloraCommandLine, ExitStatusesAndReports) {
+    const Case cases[] = {
+        // Parse failures: silent exit 1, no report even when one is named.
+        {{L"--report", L"@", L"--window", L"Dock"}, 1, nullptr},
+        {{L"--report", L"@", L"--bogus", L"x"}, 1, nullptr},
+        {{L"--report", L"@", L"--bogus"}, 1, nullptr},
+        {{L"--report"}, 1, nullptr},
+        // Check modes without a report are not run.
+        {{L"--lighting-check"}, 1, nullptr},
+        {{L"--verify-saved-wifi"}, 1, nullptr},
+        {{L"--lighting-login-check"}, 1, nullptr},
+        // A check mode this build lacks reports failure in its JSON.
+        {{L"--verify-saved-wifi", L"--report", L"@"}, 1,
+         R"j({"error":"the Wi-Fi check is not available in this build (0x80004001)","passed":false})j"},
+        // A failed application run writes its error text as the report; never a dialog.
+        {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"}, 1,
+         "the dock is not available in this build (0x80004001)"},
+        {{L"--window", L"dock", L"--report", L"@"}, 1,
+         "the prototype harness is not available in this build (0x80004001)"},
+        // Quiet failures: no box with --background or --quit.
+        {{L"--background"}, 1, nullptr},
+        {{L"--quit"}, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto report = dir / "report.json";
+        std::vector<std::wstring> args;
+        for (const auto& a : c.args) {
+            args.push_back(a == L"@" ? report.wstring() : a);
+        }
+        const ProcessResult r = run_process(vellora_exe(), args, 30000);
+        ASSERT_TRUE(r.started);
+        EXPECT_FALSE(r.timed_out) << "a run must never wait on a dialog";
+        EXPECT_EQ(r.exit_code, c.status);
+        if (c.report == nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(report));
+        } else {
+            EXPECT_EQ(dir.read("report.json"), c.report);
+        }
+    }
+}
+
+TEST(VelloraCommandLine, UnwritableReportGivesStatusOne) {
+    TempDir dir;
+    const auto report = dir / "no-such-folder" / "r.json";
+    const ProcessResult r = run_process(vellora_exe(), {L"--verify-saved-wifi", L"--report", report.wstring()});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_code, 1u);
+}
+
+}  // namespace
+}  // namespace vellora::testing
