@@ -29,7 +29,8 @@ seconds=${VELLORA_RUN_SECONDS:-12}
 rm -f "$out/report.json" "$out/screenshot.png"
 data_dir=$(winepath -w "$PWD/$out/data" 2>/dev/null || echo "$PWD/$out/data")
 mkdir -p "$out/data"
-wine "$exe" --native-app --data-dir "$data_dir" --seconds "$seconds" \
+# Until the dock itself is built, the timed run is the prototype dock harness.
+wine "$exe" --data-dir "$data_dir" --seconds "$seconds" \
     --report "$(winepath -w "$PWD/$out/report.json")" "$@" &
 pid=$!
 sleep $((seconds / 2))
