@@ -1,0 +1,96 @@
+#include "app_runtime/appbar_win.hpp"
+
+#include <shellapi.h>
+
+#include <utility>
+
+namespace vellora {
+
+namespace {
+
+static_assert(sizeof(APPBARDATA) == 48, "APPBARDATA must have its x64 size");
+
+RECT to_rect(const AppBarRect& r) noexcept {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+AppBarRect from_rect(const RECT& r) noexcept {
+    return AppBarRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
+                      static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
+}
+
+class ShellAppBar final : public AppBarShell {
+  public:
+    ShellAppBar(HWND window, std::uint32_t callback_message) noexcept
+        : window_(window), callback_message_(callback_message) {}
+
+    bool register_bar() override {
+        APPBARDATA data = base();
+        return SHAppBarMessage(ABM_NEW, &data) != 0;
+    }
+    AppBarRect query_position(AppBarRect want) override { return position(ABM_QUERYPOS, want); }
+    AppBarRect set_position(AppBarRect want) override { return position(ABM_SETPOS, want); }
+    void remove_bar() override {
+        APPBARDATA data = base();
+        SHAppBarMessage(ABM_REMOVE, &data);
+    }
+
+  private:
+    APPBARDATA base() const noexcept {
+        APPBARDATA data{};
+        data.cbSize = sizeof(data);
+        data.hWnd = window_;
+        data.uCallbackMessage = callback_message_;
+        return data;
+    }
+    // The shell writes its adjusted rectangle back into the record.
+    AppBarRect position(DWORD message, const AppBarRect& want) const {
+        APPBARDATA data = base();
+        data.uEdge = ABE_BOTTOM;
+        data.rc = to_rect(want);
+        SHAppBarMessage(message, &data);
+        return from_rect(data.rc);
+    }
+
+    HWND window_;
+    std::uint32_t callback_message_;
+};
+
+}  // namespace
+
+AppBarState::AppBarState(AppBarState&& other) noexcept
+    : record(std::exchange(other.record, AppBarRecord{})),
+      window(std::exchange(other.window, nullptr)) {}
+
+AppBarState& AppBarState::operator=(AppBarState&& other) noexcept {
+    if (this != &other) {
+        remove_appbar(*this);
+        record = std::exchange(other.record, AppBarRecord{});
+        window = std::exchange(other.window, nullptr);
+    }
+    return *this;
+}
+
+AppBarState::~AppBarState() {
+    remove_appbar(*this);
+}
+
+AppBarState new_appbar_state(HWND dock_window) {
+    AppBarState state;
+    state.window = dock_window;
+    state.record.callback_message =
+        RegisterWindowMessageW(reinterpret_cast<const wchar_t*>(kAppBarMessageName.data()));
+    return state;
+}
+
+std::optional<AppBarRect> update_appbar(AppBarState& state, const AppBarRect& monitor,
+                                        std::int32_t height) {
+    ShellAppBar shell(state.window, state.record.callback_message);
+    return update_appbar_record(state.record, shell, monitor, height);
+}
+
+void remove_appbar(AppBarState& state) {
+    ShellAppBar shell(state.window, state.record.callback_message);
+    remove_appbar_record(state.record, shell);
+}
+
+}  // namespace vellora

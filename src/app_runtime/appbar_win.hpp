@@ -1,0 +1,38 @@
+#pragma once
+// The dock window's application desktop toolbar registration (the strip of the screen the dock
+// reserves at the bottom of its monitor).
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "app_runtime/appbar_rules.hpp"
+
+namespace vellora {
+
+// Dropping a state that is still registered ends the registration.
+struct AppBarState {
+    AppBarState() = default;
+    AppBarState(AppBarState&& other) noexcept;
+    AppBarState& operator=(AppBarState&& other) noexcept;
+    AppBarState(const AppBarState&) = delete;
+    AppBarState& operator=(const AppBarState&) = delete;
+    ~AppBarState();
+
+    AppBarRecord record;  // last request, last set rectangle, callback message, registered
+    HWND window = nullptr;
+};
+
+// Registers "Vellora.Vesk.AppBar" for the dock window; nothing is sent to the shell yet.
+AppBarState new_appbar_state(HWND dock_window);
+
+// Reserves height pixels at the bottom of the monitor rectangle; returns the rectangle the shell
+// last accepted, or nothing while the bar cannot be registered.
+std::optional<AppBarRect> update_appbar(AppBarState& state, const AppBarRect& monitor,
+                                        std::int32_t height);
+
+// ABM_REMOVE when registered.
+void remove_appbar(AppBarState& state);
+
+}  // namespace vellora
