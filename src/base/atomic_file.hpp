@@ -1,5 +1,5 @@
 #pragma once
-// Atomic replacement of a file: a temporary "vellora-<32 hex digits of a new GUID>.tmp" in the
+// Atomic replacement of a file: the folder is created when missing, then a temporary "vellora-<32 hex digits of a new GUID>.tmp" in the
 // same folder is written, flushed to disk, closed and moved over the target; on any failure the
 // temporary file is deleted and the target is left as it was.
 

@@ -64,7 +64,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 namespace detail {
 
 Result<void> write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return errno_error(errno, "create");
     }

@@ -317,6 +317,10 @@ Result<Value> parse(std::string_view text) {
            static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
         text.remove_prefix(3);
     }
+    // nlohmann stops at a NUL byte as if the text ended there; a raw NUL is never valid JSON.
+    if (text.find('\0') != std::string_view::npos) {
+        return Error::message_only("JSON text contains a NUL byte");
+    }
     if (!is_valid_utf8(text)) {
         return Error::message_only("JSON text is not valid UTF-8");
     }

@@ -15,6 +15,9 @@ TEST(AtomicFile, ReplacesTargetAndLeavesNoTemporaryFile) {
     EXPECT_EQ(dir.list(), std::vector<std::string>{"a.json"});
     ASSERT_TRUE(replace_file_atomically(dir / "b.json", "").ok());
     EXPECT_EQ(dir.read("b.json"), "");
+    // Missing folders are created first.
+    ASSERT_TRUE(write_file_atomically(dir / "x" / "y", "c.json", "1").ok());
+    EXPECT_EQ(dir.read("x/y/c.json"), "1");
 }
 
 TEST(AtomicFile, FailureLeavesTargetAndRemovesTemporary) {
@@ -25,8 +28,9 @@ TEST(AtomicFile, FailureLeavesTargetAndRemovesTemporary) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(dir.list(), std::vector<std::string>{"target"});
     EXPECT_EQ(dir.read("target/inner.txt"), "x");
-    // A missing folder fails at creation.
-    EXPECT_FALSE(write_file_atomically(dir / "missing", "f", "data").ok());
+    // A folder path that runs through a file cannot be created.
+    dir.write("plain", "x");
+    EXPECT_FALSE(write_file_atomically(dir / "plain" / "sub", "f", "data").ok());
 }
 
 TEST(AtomicFile, ReadReportsNotFoundDistinctly) {

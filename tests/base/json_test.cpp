@@ -32,6 +32,8 @@ TEST(JsonRead, RejectsBadInput) {
     for (const char* text : bad) {
         EXPECT_FALSE(parse(text).ok()) << text;
     }
+    EXPECT_FALSE(parse(std::string_view("{}\0\0", 4)).ok());
+    EXPECT_FALSE(parse(std::string_view("[\"a\0\"]", 6)).ok());
 }
 
 TEST(JsonRead, ReadsStringsWithEscapesAndUnicode) {

@@ -1,0 +1,11 @@
+#include "appearance/key_state_win.hpp"
+
+#include <windows.h>
+
+namespace vellora {
+
+bool key_is_down(int virtual_key) noexcept {
+    return GetAsyncKeyState(virtual_key) < 0;
+}
+
+}  // namespace vellora
