@@ -19,10 +19,18 @@ TEST(PathText, AbsoluteForms) {
         const char* path;
         bool absolute;
     } cases[] = {
-        {"C:\\x\\a.exe", true},       {"c:/x/a.exe", true},       {"C:a.exe", false},
-        {"C:", false},                {"\\\\server\\share\\a", true}, {"//server/share/a", true},
-        {"\\\\?\\C:\\a", true},       {"\\\\?\\UNC\\s\\h\\a", true}, {"\\\\.\\pipe\\x", true},
-        {"\\x\\a.exe", false},        {"a.exe", false},           {"", false},
+        {"C:\\x\\a.exe", true},
+        {"c:/x/a.exe", true},
+        {"C:a.exe", false},
+        {"C:", false},
+        {"\\\\server\\share\\a", true},
+        {"//server/share/a", true},
+        {"\\\\?\\C:\\a", true},
+        {"\\\\?\\UNC\\s\\h\\a", true},
+        {"\\\\.\\pipe\\x", true},
+        {"\\x\\a.exe", false},
+        {"a.exe", false},
+        {"", false},
         {"1:\\a", false},
     };
     for (const auto& c : cases) {

@@ -33,8 +33,8 @@ TEST(UnicodeCaseIcu, SimpleLowerMatchesIcuForEveryCodePoint) {
 
 TEST(UnicodeCaseIcu, WhiteSpaceMatchesIcu) {
     for (char32_t cp = 0; cp <= 0x3000; ++cp) {
-        EXPECT_EQ(is_unicode_white_space(cp),
-                  static_cast<bool>(u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE)))
+        EXPECT_EQ(is_unicode_white_space(cp), static_cast<bool>(u_hasBinaryProperty(
+                                                  static_cast<UChar32>(cp), UCHAR_WHITE_SPACE)))
             << std::hex << static_cast<unsigned>(cp);
     }
 }

@@ -24,15 +24,18 @@ TEST(UnicodeCase, FullLowerCasing) {
         {"ÄÖÜ ÀÉ", "äöü àé"},
         {"ΑΒΓ", "αβγ"},
         {"Привет", "привет"},
-        {"İ", "i\xCC\x87"},           // U+0130 lower-cases to two code points
-        {"ΟΔΟΣ", "οδος"},             // final sigma at the end of a word
-        {"ΣΑ", "σα"},                 // sigma at a word start
-        {"Σ", "σ"},                   // alone: not final
-        {"ΑΣ'Β", "ασ'β"},             // case-ignorable apostrophe, cased letter follows
-        {"ＡＢＣ", "ａｂｃ"},         // full-width letters
-        {"𐐀", "𐐨"},                  // Deseret, outside the BMP
+        {"İ", "i\xCC\x87"},    // U+0130 lower-cases to two code points
+        {"ΟΔΟΣ", "οδος"},      // final sigma at the end of a word
+        {"ΣΑ", "σα"},          // sigma at a word start
+        {"Σ", "σ"},            // alone: not final
+        {"ΑΣ'Β", "ασ'β"},      // case-ignorable apostrophe, cased letter follows
+        {"ＡＢＣ", "ａｂｃ"},  // full-width letters
+        {"𐐀", "𐐨"},            // Deseret, outside the BMP
         {"微信 QQ", "微信 qq"},
-        {"\xFF" "A", "\xFF" "a"},    // invalid bytes stay as they are
+        {"\xFF"
+         "A",
+         "\xFF"
+         "a"},  // invalid bytes stay as they are
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;

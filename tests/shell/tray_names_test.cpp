@@ -1,0 +1,44 @@
+#include "shell/tray_names.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vellora {
+namespace {
+
+TEST(TrayNames, ExactAndPrefixRules) {
+    struct Case {
+        const char* element;
+        const char* wanted;
+        bool exact;
+        bool prefix;
+    } cases[] = {
+        {"  qq  ", "QQ", true, true},
+        {"QQ: 3 new messages", "QQ", false, true},
+        {"QQ (2)", "QQ", false, true},
+        {"QQ\u3000x", "QQ", false, true},
+        {"微信：新消息", "微信", false, true},
+        {"微信（1）", "微信", false, true},
+        {"QQMusic", "QQ", false, false},
+        {"Q", "QQ", false, false},
+        {"微信", "微", false, false},  // must continue with a separator
+        {"", "", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tray_name_matches_exact(c.element, c.wanted), c.exact) << c.element;
+        EXPECT_EQ(tray_name_matches_prefix(c.element, c.wanted), c.prefix) << c.element;
+    }
+}
+
+TEST(TrayNames, KeysAndKnownFolders) {
+    EXPECT_EQ(tray_key_for_name("Ünity Hub"), "vellora:tray:ünity hub");
+    const auto split =
+        split_known_folder_path("{6D809377-6AF0-444B-8957-A3773F02200E}\\Vendor\\app.exe");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->guid, "{6D809377-6AF0-444B-8957-A3773F02200E}");
+    EXPECT_EQ(split->rest, "Vendor\\app.exe");
+    EXPECT_FALSE(split_known_folder_path("C:\\Vendor\\app.exe"));
+    EXPECT_FALSE(split_known_folder_path("{6D809377-6AF0-444B-8957-A3773F02200X}\\a"));
+}
+
+}  // namespace
+}  // namespace vellora
