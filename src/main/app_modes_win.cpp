@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <roapi.h>
 
+#include "app_runtime/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
+#include "main/lighting_modes.hpp"
 
 namespace vellora {
 namespace {
@@ -22,7 +24,12 @@ void set_thread_dpi_awareness_v2() {
 }
 
 Result<std::string> run_dock(const RunOptions&) { return mode_not_built("the dock"); }
-Result<std::string> run_prototype_harness(const RunOptions&) { return mode_not_built("the prototype harness"); }
+Result<std::string> run_prototype_harness(const RunOptions& options) {
+    HarnessOptions harness;
+    harness.seconds = options.seconds;
+    harness.preview_window = options.preview_window;
+    return vellora::run_prototype_harness(harness);
+}
 
 }  // namespace
 
@@ -41,6 +48,8 @@ Result<std::string> run_app(const RunOptions& options) {
 ModeRunners product_modes() {
     ModeRunners modes;
     modes.run_app = run_app;
+    modes.lighting_self_test = run_lighting_check_mode;
+    modes.start_login_job = start_lighting_login_check;
     return modes;
 }
 

@@ -1,0 +1,46 @@
+#include "lighting/platform.hpp"
+
+#include "lighting/https.hpp"
+#include "lighting/lan/udp.hpp"
+
+namespace vellora::lighting {
+namespace {
+
+class SystemRandom final : public RandomSource {
+  public:
+    Result<void> fill(std::span<std::uint8_t> out) override { return random_bytes(out); }
+};
+
+class SystemWallClock final : public WallClock {
+  public:
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::now();
+    }
+};
+
+}  // namespace
+
+RandomSource& system_random_source() {
+    static SystemRandom random;
+    return random;
+}
+
+WallClock& system_wall_clock() {
+    static SystemWallClock clock;
+    return clock;
+}
+
+LightingPlatform& system_lighting_platform() {
+    static LightingPlatform platform{
+        &system_data_protector(),
+        &system_random_source(),
+        &system_clock(),
+        &system_wall_clock(),
+        &system_https_transport(),
+        &system_udp_network(),
+        {},
+    };
+    return platform;
+}
+
+}  // namespace vellora::lighting

@@ -1,0 +1,96 @@
+// The loopback cases on POSIX sockets.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "fake_lamp.hpp"
+
+namespace vellora::lighting {
+namespace {
+
+class LoopbackLamp {
+  public:
+    struct Counts {
+        int datagrams = 0;
+        int hellos = 0;
+        int calls = 0;
+        int undecodable = 0;
+    };
+
+    explicit LoopbackLamp(testing::FakeLampBrain& brain) : brain_(brain) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        timeval tv{0, 20000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackLamp() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+
+    std::uint16_t port() const { return port_; }
+    void set_mode(testing::LampMode mode) {
+        std::lock_guard lock(mutex_);
+        brain_.mode = mode;
+    }
+    void set_delay(std::chrono::milliseconds d) {
+        std::lock_guard lock(mutex_);
+        delay_ = d;
+    }
+    Counts counts() {
+        std::lock_guard lock(mutex_);
+        return {brain_.datagrams_in, brain_.hellos, brain_.calls, brain_.undecodable};
+    }
+
+  private:
+    void serve() {
+        std::vector<std::uint8_t> buf(65536);
+        while (!stop_) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), 0,
+                                         reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) {
+                continue;
+            }
+            std::vector<testing::Bytes> replies;
+            std::chrono::milliseconds delay{};
+            {
+                std::lock_guard lock(mutex_);
+                replies = brain_.respond(ByteView(buf.data(), static_cast<std::size_t>(n)));
+                delay = delay_;
+            }
+            std::this_thread::sleep_for(delay);
+            for (const auto& r : replies) {
+                ::sendto(fd_, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+            }
+        }
+    }
+
+    testing::FakeLampBrain& brain_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::chrono::milliseconds delay_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+}  // namespace vellora::lighting
+
+#include "lan_loopback_cases.hpp"
