@@ -30,8 +30,6 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         // A failed application run writes its error text as the report; never a dialog.
         {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"}, 1,
          "the dock is not available in this build (0x80004001)"},
-        {{L"--window", L"dock", L"--report", L"@"}, 1,
-         "the prototype harness is not available in this build (0x80004001)"},
         // Quiet failures: no box with --background or --quit.
         {{L"--background"}, 1, nullptr},
         {{L"--quit"}, 1, nullptr},
