@@ -14,7 +14,10 @@ std::string Error::text() const {
     if (message_.empty()) {
         return format_hresult(hr_);
     }
-    return message_ + " (" + format_hresult(hr_) + ")";
+    std::string out;
+    out.reserve(message_.size() + 13);
+    out.append(message_).append(" (").append(format_hresult(hr_)).append(")");
+    return out;
 }
 
 }  // namespace vellora

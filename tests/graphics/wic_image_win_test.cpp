@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -155,6 +156,50 @@ TEST_F(WicImageTest, IconsAreCroppedToTheirVisiblePixels) {
         EXPECT_EQ(source.error().hresult(), kEInvalidArg);
         EXPECT_FALSE(icon_has_pixels(no_icon));
     }
+}
+
+// Every pixel of an icon comes out premultiplied, in place, whatever its alpha: the dock draws
+// these words straight onto its surface.
+TEST_F(WicImageTest, IconDecodesToItsPremultipliedPixels) {
+    constexpr int kSize = 16;
+    constexpr std::uint8_t alphas[] = {255, 200, 128, 64, 1, 0, 255, 17};
+    auto straight = [&](int x, int y) {
+        return Straight{static_cast<std::uint8_t>(x * 16 + 8), static_cast<std::uint8_t>(y * 16),
+                        static_cast<std::uint8_t>(255 - x * 8), alphas[(x + 3 * y) % 8]};
+    };
+    HICON icon = make_icon(kSize, straight);
+    ASSERT_NE(icon, nullptr);
+
+    auto analysed = analyse_icon_bitmap(icon);
+    ASSERT_TRUE(analysed.ok()) << analysed.error().text();
+    auto source = icon_to_wic_source(icon);
+    ASSERT_TRUE(source.ok()) << source.error().text();
+    auto whole = image_from_wic_source(source->converter.get());
+    ASSERT_TRUE(whole.ok()) << whole.error().text();
+
+    for (const ImageRef& image : {analysed->image, *whole}) {
+        ASSERT_EQ(image->width, kSize);
+        ASSERT_EQ(image->height, kSize);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const Straight s = straight(x, y);
+                auto premultiplied = [&](std::uint8_t c) { return (c * s.a + 127) / 255; };
+                const PremultipliedBgra got = image->at(x, y);
+                const bool same = bgra_alpha(got) == s.a &&
+                                  std::abs(bgra_red(got) - premultiplied(s.r)) <= 1 &&
+                                  std::abs(bgra_green(got) - premultiplied(s.g)) <= 1 &&
+                                  std::abs(bgra_blue(got) - premultiplied(s.b)) <= 1;
+                if (!same && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got
+                                  << ", straight r " << std::dec << int{s.r} << " g " << int{s.g}
+                                  << " b " << int{s.b} << " a " << int{s.a};
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    DestroyIcon(icon);
 }
 
 TEST_F(WicImageTest, AnalysisTellsFullBleedIconsFromFramedOnes) {
