@@ -33,6 +33,7 @@ App fixture_item() {
 }
 
 TEST(ActivationWin, HiddenOnlyWindowIsShownAndActivated) {
+    testing::end_stray_fixture_processes();
     CoInitScope com(COINIT_APARTMENTTHREADED);
     FixtureProcess app(L"--title Tucked --windows hidden");
     ASSERT_TRUE(app.started());
@@ -45,7 +46,16 @@ TEST(ActivationWin, HiddenOnlyWindowIsShownAndActivated) {
     const auto outcome = activate_or_launch(env, fixture_item(), true);
     ASSERT_TRUE(outcome) << outcome.error().text();
     EXPECT_FALSE(outcome->process_id);  // nothing was started
-    EXPECT_TRUE(IsWindowVisible(to_hwnd(hidden->window)));
+    // The window is shown asynchronously: its own thread carries the request out when it next
+    // pumps messages, so wait for that rather than sampling once.
+    bool visible = false;
+    for (int i = 0; i < 500 && !visible; ++i) {
+        visible = IsWindowVisible(to_hwnd(hidden->window)) != FALSE;
+        if (!visible) {
+            Sleep(10);
+        }
+    }
+    EXPECT_TRUE(visible);
 }
 
 TEST(ActivationWin, ToggleMinimisesTheFrontWindow) {

@@ -3,6 +3,7 @@
 // its windows exist, and ends it when the owner goes.
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -87,5 +88,21 @@ class FixtureProcess {
     std::uint32_t pid_ = 0;
     bool started_ = false;
 };
+
+// Ends every fixture process still running, whoever started it. Tests that hand a start to the
+// shell get no process id back, so such a process can outlive its test; a later test that
+// counts the fixture's windows must not see it.
+inline void end_stray_fixture_processes() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (lstrcmpiW(entry.szExeFile, L"shell_window_fixture.exe") == 0) {
+            ProcessReaper reaper(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+}
 
 }  // namespace vellora::testing
