@@ -51,7 +51,7 @@ bool decode_utf8(std::string_view text, std::size_t& i, char32_t& cp) {
     return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+void append_utf8_impl(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -133,7 +133,7 @@ std::optional<std::string> utf16_to_utf8(std::u16string_view text) {
         if (!decode_utf16(text, i, cp)) {
             return std::nullopt;
         }
-        append_utf8(out, cp);
+        append_utf8_impl(out, cp);
     }
     return out;
 }
@@ -144,10 +144,21 @@ std::string utf16_to_utf8_lossy(std::u16string_view text) {
     std::size_t i = 0;
     char32_t cp = 0;
     while (i < text.size()) {
-        append_utf8(out, decode_utf16(text, i, cp) ? cp : 0xFFFD);
+        append_utf8_impl(out, decode_utf16(text, i, cp) ? cp : 0xFFFD);
     }
     return out;
 }
+
+bool decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp, std::size_t& len) noexcept {
+    std::size_t next = i;
+    if (i >= text.size() || !decode_utf8(text, next, cp)) {
+        return false;
+    }
+    len = next - i;
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) { append_utf8_impl(out, cp); }
 
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;

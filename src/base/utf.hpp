@@ -15,6 +15,11 @@ std::u16string utf8_to_utf16_lossy(std::string_view text);
 std::string utf16_to_utf8_lossy(std::u16string_view text);
 bool is_valid_utf8(std::string_view text);
 
+// One code point at a time, for scanners of their own: decodes the well-formed sequence at
+// text[i] into cp and its length (1..4), or returns false on a malformed one.
+bool decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp, std::size_t& len) noexcept;
+void append_utf8(std::string& out, char32_t cp);
+
 // Native path text (UTF-16 as Windows hands it over) to a path. On Windows the units are kept
 // unchanged, so names with unpaired surrogates still open the right file; natively the text is
 // converted to UTF-8.
