@@ -5,13 +5,13 @@
 #include <chrono>
 
 #include "graphics/window_class_win.hpp"
-#include "shell/fixture_process_win.hpp"
+#include "shell/app_window_fixture_win.hpp"
 
 namespace vellora {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::FixtureProcess;
+using testing::AppWindowFixture;
 
 HINSTANCE dock_class_instance() {
     static const HINSTANCE instance = [] {
@@ -20,25 +20,6 @@ HINSTANCE dock_class_instance() {
         return GetModuleHandleW(nullptr);
     }();
     return instance;
-}
-
-std::vector<HWND> fixture_windows(std::uint32_t pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == s->pid && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == nullptr) {
-                s->found.push_back(w);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 RECT screen_bounds() {
@@ -56,10 +37,9 @@ protected:
 };
 
 TEST_F(WindowPreviewOnWine, OpensOverAFixtureWindowWithPlaceholderAndCloses) {
-    FixtureProcess app(L"--title Preview --windows main");
+    AppWindowFixture app(L"Preview main");
     ASSERT_TRUE(app.started());
-    const auto windows = fixture_windows(app.pid());
-    ASSERT_EQ(windows.size(), 1u);
+    const std::vector<HWND> windows = {app.window()};
     const RECT bounds = screen_bounds();
     const std::int32_t ax = bounds.right / 2;
     const std::int32_t ay = bounds.bottom - 60;
@@ -114,16 +94,14 @@ TEST_F(WindowPreviewOnWine, OpensOverAFixtureWindowWithPlaceholderAndCloses) {
 }
 
 TEST_F(WindowPreviewOnWine, WindowsThatCloseWhileShown) {
-    std::optional<FixtureProcess> app;
-    app.emplace(L"--title Gone --windows main");
-    ASSERT_TRUE(app->started());
-    const auto windows = fixture_windows(app->pid());
-    ASSERT_EQ(windows.size(), 1u);
+    AppWindowFixture app(L"Gone main");
+    ASSERT_TRUE(app.started());
+    const std::vector<HWND> windows = {app.window()};
     const RECT bounds = screen_bounds();
     ASSERT_EQ(open_window_preview(*preview, windows, 300, bounds.bottom - 60, bounds, 1.0,
                                   nullptr, "Gone"),
               1u);
-    app.reset();  // the process and its window go while the popup shows them
+    app.end();  // the process and its window go while the popup shows them
     WindowPreview& p = *preview;
     const POINT in_cell{p.x + 20, p.y + 60};
     EXPECT_TRUE(update_preview_hover(p, in_cell, true).ok());
@@ -137,9 +115,9 @@ TEST_F(WindowPreviewOnWine, WindowsThatCloseWhileShown) {
 }
 
 TEST_F(WindowPreviewOnWine, NoRoomShowsNothing) {
-    FixtureProcess app(L"--title Room --windows main");
+    AppWindowFixture app(L"Room main");
     ASSERT_TRUE(app.started());
-    const auto windows = fixture_windows(app.pid());
+    const std::vector<HWND> windows = {app.window()};
     const RECT bounds = screen_bounds();
     EXPECT_EQ(open_window_preview(*preview, windows, 300, 12, bounds, 1.0, nullptr, ""), 0u);
     EXPECT_FALSE(window_preview_shown(*preview));
@@ -148,15 +126,12 @@ TEST_F(WindowPreviewOnWine, NoRoomShowsNothing) {
 
 TEST_F(WindowPreviewOnWine, PagesThroughManyWindows) {
     // Seven windows of seven processes: two pages of five.
-    std::vector<std::unique_ptr<FixtureProcess>> apps;
+    std::vector<std::unique_ptr<AppWindowFixture>> apps;
     std::vector<HWND> windows;
     for (int i = 0; i < 7; ++i) {
-        apps.push_back(std::make_unique<FixtureProcess>(L"--title P" + std::to_wstring(i) +
-                                                        L" --windows main"));
+        apps.push_back(std::make_unique<AppWindowFixture>(L"P" + std::to_wstring(i) + L" main"));
         ASSERT_TRUE(apps.back()->started());
-        const auto w = fixture_windows(apps.back()->pid());
-        ASSERT_EQ(w.size(), 1u);
-        windows.push_back(w[0]);
+        windows.push_back(apps.back()->window());
     }
     const RECT bounds{0, 0, 1000, GetSystemMetrics(SM_CYSCREEN)};
     ASSERT_EQ(open_window_preview(*preview, windows, 500, bounds.bottom - 40, bounds, 1.0, nullptr,

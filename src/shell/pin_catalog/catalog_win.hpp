@@ -1,0 +1,70 @@
+#pragma once
+// The catalogue over the real shell: the Applications folder, the notification-area settings,
+// the desktop and Startup shortcuts, Windows Resource Protection and the locale's sort order;
+// and the worker jobs that build it for the settings window, the quick-controls panel and the
+// dock's pin resolver.
+
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/channel.hpp"
+#include "shell/pin_catalog/app_catalog.hpp"
+#include "shell/pin_catalog/catalog_build.hpp"
+
+namespace vellora {
+
+class WinCatalogSources final : public CatalogSources {
+public:
+    void for_each_apps_folder_item(const std::function<void(CatalogShellItem&)>& visit) override;
+    bool package_is_inbox(const std::string& full_name) override;
+    std::optional<std::string> package_install_path(const std::string& full_name) override;
+    bool file_protected(const std::string& path) override;
+    std::optional<ExeDisplayName> display_name(const std::string& path) override;
+    std::vector<std::string> notify_icon_executables() override;
+    std::vector<std::string> folder_entries(ShortcutFolder folder) override;
+    std::unique_ptr<CatalogShellItem> shell_item(const std::string& path) override;
+    bool name_less(const std::u16string& a, const std::u16string& b) override;
+};
+
+// Needs COM on the calling thread.
+AppCatalog build_app_catalog(std::span<const App> pins);
+
+// What the notification area offers; the taskbar part of the program provides the real
+// reader. Without one, the registered programs alone are known.
+using TrayCatalogReader = std::function<TrayCatalogEntries()>;
+TrayCatalogEntries registered_tray_catalog_entries();
+
+std::vector<App> catalog_running_apps(std::span<const App> entries,
+                                      const TrayCatalogReader& tray = registered_tray_catalog_entries);
+std::vector<App> default_app_catalog(const TrayCatalogReader& tray = registered_tray_catalog_entries);
+
+// Whether a pin's target is still available.
+bool parse_apps_folder_item(const App& pin);
+
+// The property's text (IShellItem2 GetString).
+std::optional<std::string> pwstr_to_string(IShellItem2* item, const PROPERTYKEY& key);
+
+// The settings window's catalogue (Windows Runtime, multithreaded). Sends nothing when the
+// apartment cannot be had.
+void catalog_job(std::vector<App> pins, Sender<AppCatalog> reply);
+
+// The quick-controls panel's running catalogue apps, tagged with the request's byte.
+struct RunningCatalogReply {
+    std::uint8_t tag = 0;
+    std::vector<App> apps;
+};
+void catalog_with_running_job(std::uint8_t tag, Sender<RunningCatalogReply> reply,
+                              TrayCatalogReader tray = registered_tray_catalog_entries);
+
+// The dock's pin resolver (Windows Runtime, single-threaded): the ids of the pins whose
+// targets are gone, in pin order. Works on when the apartment cannot be had.
+void resolve_pins_job(std::vector<App> pins, Sender<std::vector<std::string>> reply);
+
+}  // namespace vellora

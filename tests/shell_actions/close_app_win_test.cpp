@@ -1,0 +1,206 @@
+#include "shell_actions/close_app_win.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "base/utf.hpp"
+#include "shell/app_identity.hpp"
+#include "shell/process_info_win.hpp"
+#include "shell/window_enum_win.hpp"
+#include "shell_actions/shell_actions_win.hpp"
+
+namespace vellora {
+namespace {
+
+std::filesystem::path bin_folder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::filesystem::path(path).parent_path();
+}
+
+// One close_app_fixture.exe in the given mode; terminated when the test ends.
+class CloseFixture {
+public:
+    explicit CloseFixture(const std::wstring& mode) {
+        static int counter = 0;
+        const std::wstring event_name = L"Local\\VelloraCloseFixture." +
+                                        std::to_wstring(GetCurrentProcessId()) + L"." +
+                                        std::to_wstring(++counter);
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+        exe_ = (bin_folder() / L"close_app_fixture.exe").wstring();
+        std::wstring command = L"\"" + exe_ + L"\" --mode " + mode + L" --title \"Close " +
+                               mode + L"\" --ready " + event_name;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &info)) {
+            process_ = info.hProcess;
+            CloseHandle(info.hThread);
+            pid_ = info.dwProcessId;
+            HANDLE waits[2] = {ready, process_};
+            started_ = WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0;
+        }
+        CloseHandle(ready);
+    }
+    ~CloseFixture() {
+        if (process_) {
+            TerminateProcess(process_, 99);
+            WaitForSingleObject(process_, 5000);
+            CloseHandle(process_);
+        }
+    }
+    CloseFixture(const CloseFixture&) = delete;
+    CloseFixture& operator=(const CloseFixture&) = delete;
+
+    bool started() const { return started_; }
+    std::uint32_t pid() const { return pid_; }
+    bool running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    DWORD exit_code() const {
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+    // The fixture's main window as the dock's window list describes it.
+    WindowEntry window_entry() const {
+        struct Search {
+            DWORD pid;
+            HWND found = nullptr;
+        } search{pid_};
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == s->pid && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == nullptr) {
+                    s->found = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        WindowEntry e;
+        e.title = "fixture";
+        e.window = to_window_handle(search.found);
+        e.process_id = pid_;
+        e.host_process_id = pid_;
+        e.process_image_path = process_image_path(pid_);
+        return e;
+    }
+
+    // The item the dock would hold for the fixture: its window, or none when it has none.
+    DockItem item(bool with_window) const {
+        DockItem item;
+        item.Id = "close-fixture";
+        item.ImagePath = utf16_to_utf8(from_wide(exe_)).value_or("");
+        if (with_window) {
+            item.windows.push_back(window_entry());
+            item.state = kStateWindowOpen;
+        } else {
+            item.state = kStateRunningWithoutWindow;
+        }
+        return item;
+    }
+
+private:
+    std::wstring exe_;
+    HANDLE process_ = nullptr;
+    std::uint32_t pid_ = 0;
+    bool started_ = false;
+};
+
+std::optional<bool> quit(const DockItem& item) {
+    Receiver<bool> reply = request_app_exit(item.windows, item_process_paths(item, std::nullopt));
+    bool all_gone = false;
+    if (reply.recv_for(all_gone, std::chrono::seconds(20)) != RecvStatus::Value) {
+        return std::nullopt;
+    }
+    return all_gone;
+}
+
+TEST(CloseAppOnWine, PoliteAppClosesByItself) {
+    CloseFixture app(L"polite");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(true)), true);
+    EXPECT_FALSE(app.running());
+    EXPECT_EQ(app.exit_code(), 3u) << "it ended through its own WM_CLOSE, not by force";
+}
+
+TEST(CloseAppOnWine, AppAskingToSaveSurvives) {
+    CloseFixture app(L"prompt");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(true)), false);
+    EXPECT_TRUE(app.running()) << "the unsaved work is still there";
+}
+
+TEST(CloseAppOnWine, ResponsiveAppThatStaysIsLeftRunning) {
+    CloseFixture app(L"stay");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(true)), false);
+    EXPECT_TRUE(app.running());
+}
+
+TEST(CloseAppOnWine, HungAppIsTerminated) {
+    CloseFixture app(L"hung");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(true)), true);
+    EXPECT_FALSE(app.running());
+    EXPECT_EQ(app.exit_code(), 0u);
+}
+
+TEST(CloseAppOnWine, BackgroundProcessWithoutWindowIsEnded) {
+    CloseFixture app(L"windowless");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(false)), true);
+    EXPECT_FALSE(app.running());
+}
+
+TEST(CloseAppOnWine, ResponsivenessProbe) {
+    CloseFixture stay(L"stay");
+    CloseFixture hung(L"hung");
+    CloseFixture windowless(L"windowless");
+    ASSERT_TRUE(stay.started() && hung.started() && windowless.started());
+    EXPECT_TRUE(process_responds(stay.pid()));
+    EXPECT_FALSE(process_responds(hung.pid()));
+    EXPECT_FALSE(process_responds(windowless.pid()));
+}
+
+TEST(CloseAppOnWine, FindsProcessesByPathAndId) {
+    CloseFixture a(L"windowless");
+    CloseFixture b(L"windowless");
+    ASSERT_TRUE(a.started() && b.started());
+    const std::string path = *process_image_path(a.pid());
+    const std::vector<std::string> paths = {path};
+    const auto by_path = find_app_processes(paths, {});
+    EXPECT_EQ(live_process_entries(by_path).size(), 2u);
+    const std::vector<std::uint32_t> ids = {b.pid()};
+    const auto by_id = find_app_processes({}, ids);
+    ASSERT_EQ(by_id.size(), 1u);
+    EXPECT_EQ(by_id[0].process_id, b.pid());
+    EXPECT_NE(by_id[0].created, 0u);
+    HANDLE b_process = OpenProcess(SYNCHRONIZE, FALSE, b.pid());
+    terminate_processes(ids);
+    WaitForSingleObject(b_process, 5000);
+    CloseHandle(b_process);
+    EXPECT_FALSE(b.running());
+    EXPECT_TRUE(a.running());
+}
+
+TEST(CloseAppOnWine, CloseWindowChecksTheOwner) {
+    CloseFixture app(L"polite");
+    ASSERT_TRUE(app.started());
+    WindowEntry entry = app.window_entry();
+    WindowEntry stale = entry;
+    stale.process_id = app.pid() + 4;
+    EXPECT_FALSE(close_window(stale));
+    EXPECT_TRUE(close_window(entry));
+    for (int i = 0; i < 100 && app.running(); ++i) Sleep(50);
+    EXPECT_FALSE(app.running());
+}
+
+}  // namespace
+}  // namespace vellora
