@@ -6,6 +6,7 @@
 #include "app_runtime/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/lighting_modes.hpp"
+#include "start_placement/shell_cloak_win.hpp"
 
 namespace vellora {
 namespace {
@@ -39,6 +40,9 @@ Result<std::string> run_app(const RunOptions& options) {
         return error_from_hresult(hr);
     }
     set_thread_dpi_awareness_v2();
+    // A previous run that ended while the Start or Win+X menu was cloaked beside the dock left
+    // its record on the shell window; give the menus back before anything else.
+    (void)recover_shell_cloaks();
     Result<std::string> result =
         options.app || options.appearance_preview ? run_dock(options) : run_prototype_harness(options);
     RoUninitialize();
