@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lighting/auth/login.hpp"
-#include "lighting/discovery/device_spec.hpp"
+#include "lighting/discovery/device_definition.hpp"
 #include "lighting/discovery/lamp_listing.hpp"
 #include "lighting/properties.hpp"
 #include "lighting/storage.hpp"

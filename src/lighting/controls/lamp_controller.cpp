@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "lighting/auth/login.hpp"
-#include "lighting/discovery/device_spec.hpp"
+#include "lighting/discovery/device_definition.hpp"
 #include "lighting/properties.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "lighting/storage.hpp"

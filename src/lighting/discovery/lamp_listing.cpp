@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lighting/cloud/cloud_post.hpp"
-#include "lighting/discovery/device_spec.hpp"
+#include "lighting/discovery/device_definition.hpp"
 #include "lighting/lamp_jobs.hpp"
 #include "lighting/lan/sessions.hpp"
 #include "lighting/storage.hpp"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "lighting/discovery/device_spec.hpp"
+#include "lighting/discovery/device_definition.hpp"
 #include "lighting/discovery/fake_mi_cloud.hpp"
 #include "lighting/fake_lamp.hpp"
 #include "lighting/lan/sessions.hpp"

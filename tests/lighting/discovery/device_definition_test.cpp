@@ -1,4 +1,4 @@
-#include "lighting/discovery/device_spec.hpp"
+#include "lighting/discovery/device_definition.hpp"
 
 #include <gtest/gtest.h>
 
