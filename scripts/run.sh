@@ -18,7 +18,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     . scripts/wine-env
     vellora_wine_setup
     export DISPLAY=$real_display
-    exec wine "$exe" "$@"
+    mkdir -p "$out/data"
+    # Until the dock itself is built this is the prototype dock harness; its × button ends it.
+    exec wine "$exe" --data-dir "$(winepath -w "$PWD/$out/data")" "$@"
 fi
 
 # shellcheck source=scripts/wine-env
