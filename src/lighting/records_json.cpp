@@ -78,34 +78,103 @@ Result<T> unsigned_field(const json::Value& v, std::string_view record, std::str
     return field_error(record, key, "is not an unsigned integer of the field's width");
 }
 
-Result<std::string> required_text(const json::Value& obj, std::string_view record,
+// Read straight into the buffer, so no plain string copy of the secret is left behind.
+Result<SecretBuffer> secret_field(const json::Value& v, std::string_view record,
                                   std::string_view key) {
+    if (const auto* s = v.as_string()) {
+        return SecretBuffer(std::string_view(*s));
+    }
+    return field_error(record, key, "is not a string");
+}
+
+Result<double> finite_field(const json::Value& v, std::string_view record, std::string_view key) {
+    const auto d = v.as_f64();
+    if (!d || !std::isfinite(*d)) {
+        return field_error(record, key, "is not a finite number");
+    }
+    return *d;
+}
+
+// The member under `key`, read by `read` (one of the *_field readers above).
+template <typename F>
+auto required_field(const json::Value& obj, std::string_view record, std::string_view key,
+                    F&& read) -> decltype(read(obj, record, key)) {
     const json::Value* m = nullptr;
     LIGHTING_READ(m, member(obj, record, key));
-    return text_field(*m, record, key);
+    return read(*m, record, key);
+}
+
+// An optional member: read by `read` into `out` when present, `out` left as it is otherwise.
+template <typename T, typename F>
+Result<void> optional_field(const json::Value& obj, std::string_view record,
+                            std::string_view key, T& out, F&& read) {
+    const json::Value* m = nullptr;
+    LIGHTING_READ(m, member(obj, record, key, false));
+    if (m) {
+        LIGHTING_READ(out, read(*m, record, key));
+    }
+    return {};
+}
+
+Result<std::string> required_text(const json::Value& obj, std::string_view record,
+                                  std::string_view key) {
+    return required_field(obj, record, key, text_field);
 }
 
 Result<bool> required_flag(const json::Value& obj, std::string_view record, std::string_view key) {
-    const json::Value* m = nullptr;
-    LIGHTING_READ(m, member(obj, record, key));
-    return flag_field(*m, record, key);
+    return required_field(obj, record, key, flag_field);
 }
 
 template <typename T>
 Result<T> required_unsigned(const json::Value& obj, std::string_view record, std::string_view key) {
-    const json::Value* m = nullptr;
-    LIGHTING_READ(m, member(obj, record, key));
-    return unsigned_field<T>(*m, record, key);
+    return required_field(obj, record, key, unsigned_field<T>);
 }
 
 Result<SecretBuffer> required_secret(const json::Value& obj, std::string_view record,
                                      std::string_view key) {
+    return required_field(obj, record, key, secret_field);
+}
+
+// Every item of `array`, each read by `read`; the first failure ends the reading.
+template <typename T, typename F>
+Result<std::vector<T>> read_items(const json::Value& array, F&& read) {
+    std::vector<T> out;
+    out.reserve(array.items().size());
+    for (const auto& item : array.items()) {
+        T value;
+        LIGHTING_READ(value, read(item));
+        out.push_back(std::move(value));
+    }
+    return out;
+}
+
+// A required member holding an array of records, each read by `read`.
+template <typename T, typename F>
+Result<std::vector<T>> required_records(const json::Value& obj, std::string_view record,
+                                        std::string_view key, F&& read) {
     const json::Value* m = nullptr;
     LIGHTING_READ(m, member(obj, record, key));
-    if (const auto* s = m->as_string()) {
-        return SecretBuffer(std::string_view(*s));
+    if (!m->is_array()) {
+        return field_error(record, key, "is not an array");
     }
-    return field_error(record, key, "is not a string");
+    return read_items<T>(*m, read);
+}
+
+// Parses a text that holds secrets and hands the tree to `read`; every string and number in
+// the tree is wiped once `read` is done with it, whatever it returned.
+template <typename F>
+auto read_wiped(std::string_view text, F&& read)
+    -> decltype(read(std::declval<const json::Value&>())) {
+    auto parsed = parse_record_text(text);
+    if (!parsed) {
+        return std::move(parsed).error();
+    }
+    json::Value tree = std::move(*parsed);
+    struct Wipe {
+        json::Value& v;
+        ~Wipe() { wipe_json(v); }
+    } wipe{tree};
+    return read(tree);
 }
 
 // Map objects (property name to record or value): a name given twice keeps its last entry.
@@ -230,16 +299,7 @@ Result<Property> read_property(const json::Value& v) {
     LIGHTING_READ(p.minimum, required_unsigned<std::uint32_t>(v, kRecord, "Minimum"));
     LIGHTING_READ(p.maximum, required_unsigned<std::uint32_t>(v, kRecord, "Maximum"));
     LIGHTING_READ(p.step, required_unsigned<std::uint32_t>(v, kRecord, "Step"));
-    const json::Value* choices = nullptr;
-    LIGHTING_READ(choices, member(v, kRecord, "Choices"));
-    if (!choices->is_array()) {
-        return field_error(kRecord, "Choices", "is not an array");
-    }
-    for (const auto& item : choices->items()) {
-        Scene s;
-        LIGHTING_READ(s, read_scene(item));
-        p.choices.push_back(std::move(s));
-    }
+    LIGHTING_READ(p.choices, required_records<Scene>(v, kRecord, "Choices", read_scene));
     return p;
 }
 
@@ -316,16 +376,7 @@ Result<Saved> read_saved(const json::Value& v) {
     static constexpr std::string_view kRecord = "Saved";
     VELLORA_TRY(require_object(v, kRecord));
     Saved saved;
-    const json::Value* devices = nullptr;
-    LIGHTING_READ(devices, member(v, kRecord, "Devices"));
-    if (!devices->is_array()) {
-        return field_error(kRecord, "Devices", "is not an array");
-    }
-    for (const auto& item : devices->items()) {
-        Device d;
-        LIGHTING_READ(d, read_device(item));
-        saved.devices.push_back(std::move(d));
-    }
+    LIGHTING_READ(saved.devices, required_records<Device>(v, kRecord, "Devices", read_device));
     const json::Value* snapshot = nullptr;
     LIGHTING_READ(snapshot, member(v, kRecord, "Snapshot"));
     LIGHTING_READ(saved.snapshot, read_snapshot(*snapshot));
@@ -375,26 +426,12 @@ Result<Hint> read_hint(const json::Value& v) {
 }  // namespace
 
 Result<std::vector<Hint>> hints_from_text(std::string_view text) {
-    auto parsed = parse_record_text(text);
-    if (!parsed) {
-        return std::move(parsed).error();
-    }
-    json::Value tree = std::move(*parsed);
-    struct Wipe {
-        json::Value& v;
-        ~Wipe() { wipe_json(v); }
-    } wipe{tree};
-    if (!tree.is_array()) {
-        return Error::message_only("lan.dat: not a JSON array");
-    }
-    std::vector<Hint> hints;
-    hints.reserve(tree.items().size());
-    for (const auto& item : tree.items()) {
-        Hint h;
-        LIGHTING_READ(h, read_hint(item));
-        hints.push_back(std::move(h));
-    }
-    return hints;
+    return read_wiped(text, [](const json::Value& tree) -> Result<std::vector<Hint>> {
+        if (!tree.is_array()) {
+            return Error::message_only("lan.dat: not a JSON array");
+        }
+        return read_items<Hint>(tree, read_hint);
+    });
 }
 
 SecretBuffer hints_to_text(const std::vector<Hint>& hints) {
@@ -418,82 +455,44 @@ SecretBuffer hints_to_text(const std::vector<Hint>& hints) {
 }
 
 Result<Account> account_from_text(std::string_view text) {
-    static constexpr std::string_view kRecord = "Account";
-    auto parsed = parse_record_text(text);
-    if (!parsed) {
-        return std::move(parsed).error();
-    }
-    json::Value tree = std::move(*parsed);
-    struct Wipe {
-        json::Value& v;
-        ~Wipe() { wipe_json(v); }
-    } wipe{tree};
-    VELLORA_TRY(require_object(tree, kRecord));
-    Account a;
-    LIGHTING_READ(a.ssecurity, required_secret(tree, kRecord, "ssecurity"));
-    LIGHTING_READ(a.c_user_id, required_secret(tree, kRecord, "cUserId"));
-    LIGHTING_READ(a.device_id, required_secret(tree, kRecord, "deviceId"));
-    LIGHTING_READ(a.service_token, required_secret(tree, kRecord, "serviceToken"));
-    LIGHTING_READ(a.ua, required_secret(tree, kRecord, "ua"));
-    return a;
+    return read_wiped(text, [](const json::Value& tree) -> Result<Account> {
+        static constexpr std::string_view kRecord = "Account";
+        VELLORA_TRY(require_object(tree, kRecord));
+        Account a;
+        LIGHTING_READ(a.ssecurity, required_secret(tree, kRecord, "ssecurity"));
+        LIGHTING_READ(a.c_user_id, required_secret(tree, kRecord, "cUserId"));
+        LIGHTING_READ(a.device_id, required_secret(tree, kRecord, "deviceId"));
+        LIGHTING_READ(a.service_token, required_secret(tree, kRecord, "serviceToken"));
+        LIGHTING_READ(a.ua, required_secret(tree, kRecord, "ua"));
+        return a;
+    });
 }
 
 Result<Recipe> read_recipe(const json::Value& v) {
     static constexpr std::string_view kRecord = "Recipe";
     VELLORA_TRY(require_object(v, kRecord));
     Recipe r = default_recipe();
-    const json::Value* m = nullptr;
-
-    LIGHTING_READ(m, member(v, kRecord, "Id", false));
-    if (m) {
-        LIGHTING_READ(r.id, text_field(*m, kRecord, "Id"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "Name", false));
-    if (m) {
-        LIGHTING_READ(r.name, text_field(*m, kRecord, "Name"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "Effect", false));
-    if (m) {
-        LIGHTING_READ(r.effect, unsigned_field<std::uint8_t>(*m, kRecord, "Effect"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "White", false));
-    if (m) {
-        LIGHTING_READ(r.white, flag_field(*m, kRecord, "White"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "Temperature", false));
-    if (m) {
-        LIGHTING_READ(r.temperature, unsigned_field<std::uint32_t>(*m, kRecord, "Temperature"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "Colors", false));
-    if (m) {
-        if (!m->is_array()) {
-            return field_error(kRecord, "Colors", "is not an array");
-        }
-        std::vector<std::string> colors;
-        for (const auto& item : m->items()) {
-            std::string c;
-            LIGHTING_READ(c, text_field(item, kRecord, "Colors"));
-            colors.push_back(std::move(c));
-        }
-        r.colors = std::move(colors);
-    }
-    LIGHTING_READ(m, member(v, kRecord, "Brightness", false));
-    if (m) {
-        LIGHTING_READ(r.brightness, unsigned_field<std::uint32_t>(*m, kRecord, "Brightness"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "MinimumBrightness", false));
-    if (m) {
-        LIGHTING_READ(r.minimum_brightness,
-                      unsigned_field<std::uint32_t>(*m, kRecord, "MinimumBrightness"));
-    }
-    LIGHTING_READ(m, member(v, kRecord, "PeriodSeconds", false));
-    if (m) {
-        const auto d = m->as_f64();
-        if (!d || !std::isfinite(*d)) {
-            return field_error(kRecord, "PeriodSeconds", "is not a finite number");
-        }
-        r.period_seconds = *d;
-    }
+    VELLORA_TRY(optional_field(v, kRecord, "Id", r.id, text_field));
+    VELLORA_TRY(optional_field(v, kRecord, "Name", r.name, text_field));
+    VELLORA_TRY(optional_field(v, kRecord, "Effect", r.effect, unsigned_field<std::uint8_t>));
+    VELLORA_TRY(optional_field(v, kRecord, "White", r.white, flag_field));
+    VELLORA_TRY(
+        optional_field(v, kRecord, "Temperature", r.temperature, unsigned_field<std::uint32_t>));
+    VELLORA_TRY(optional_field(
+        v, kRecord, "Colors", r.colors,
+        [](const json::Value& m, std::string_view record,
+           std::string_view key) -> Result<std::vector<std::string>> {
+            if (!m.is_array()) {
+                return field_error(record, key, "is not an array");
+            }
+            return read_items<std::string>(
+                m, [&](const json::Value& item) { return text_field(item, record, key); });
+        }));
+    VELLORA_TRY(
+        optional_field(v, kRecord, "Brightness", r.brightness, unsigned_field<std::uint32_t>));
+    VELLORA_TRY(optional_field(v, kRecord, "MinimumBrightness", r.minimum_brightness,
+                               unsigned_field<std::uint32_t>));
+    VELLORA_TRY(optional_field(v, kRecord, "PeriodSeconds", r.period_seconds, finite_field));
     return r;
 }
 

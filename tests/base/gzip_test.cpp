@@ -6,24 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/deflate_bytes.hpp"
+
 namespace vellora {
 namespace {
 
-// window_bits: 15 zlib, 31 gzip, -15 raw DEFLATE.
-std::string compress_with(int window_bits, const std::string& data) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
-    std::string out(deflateBound(&z, data.size()) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using testing::compress_with;
 
 std::string sample_text(std::size_t size) {
     std::string s;

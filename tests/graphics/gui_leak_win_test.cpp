@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "graphics/glyph_geometry.hpp"
 #include "graphics/gui_object_count_win.hpp"
 #include "graphics/popup_window_win.hpp"
+#include "graphics/solid_icon_win.hpp"
 #include "graphics/test_window_class_win.hpp"
 
 namespace vellora::graphics {
@@ -21,38 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::dock_class_instance;
-using testing::GuiObjectCounter;
 using testing::GuiObjectCounts;
-using testing::leaves_nothing_behind;
 using testing::pump_messages;
+using testing::solid_icon;
 
 constexpr auto kFrame = 16ms;
-
-HICON solid_icon(std::uint32_t argb) {
-    BITMAPV5HEADER h{};
-    h.bV5Size = sizeof(h);
-    h.bV5Width = 16;
-    h.bV5Height = -16;
-    h.bV5Planes = 1;
-    h.bV5BitCount = 32;
-    h.bV5Compression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0);
-    if (!colour) {
-        return nullptr;
-    }
-    auto* px = static_cast<std::uint32_t*>(bits);
-    for (int i = 0; i < 256; ++i) {
-        px[i] = argb;
-    }
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
-}
 
 // Something of every kind the canvas makes device resources for: solid and gradient brushes,
 // a path, text in a format of its own, an image and an icon handle.
@@ -194,13 +167,13 @@ LRESULT CALLBACK host_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, m, wp, lp);
 }
 
-class GuiLeakTest : public ::testing::Test {
+class GuiLeakTest : public testing::GuiLeakTestBase {
   protected:
     void SetUp() override {
-        if (!counter_.usable()) {
-            GTEST_SKIP() << "GDI and USER objects cannot be counted here: " << counter_.failure();
+        GuiLeakTestBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_NE(dock_class_instance(), nullptr);
         // A window that outlives every measured cycle, so the thread's own helper windows (the
         // default IME window comes and goes with the thread's first and last window) stay put.
         static const bool registered = [] {
@@ -218,12 +191,6 @@ class GuiLeakTest : public ::testing::Test {
         pump_messages();
     }
 
-    void expect_no_leak(const std::function<void()>& life) {
-        EXPECT_TRUE(leaves_nothing_behind(counter_, life));
-    }
-
-    CoInitScope com_{COINIT_APARTMENTTHREADED};
-    GuiObjectCounter counter_;
     UniqueWindow host_;
 };
 

@@ -20,6 +20,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/com_win.hpp"
+#include "graphics/test_window_class_win.hpp"
+
 namespace vellora::graphics::testing {
 
 struct GuiObjectCounts {
@@ -234,5 +237,25 @@ inline ::testing::AssertionResult leaves_nothing_behind(const GuiObjectCounter& 
     return ::testing::AssertionFailure() << "counted by " << counter.method_name()
                                          << ", two runs at a time after a warm-up: " << moved;
 }
+
+// A test that runs windows through their whole life and counts what they leave behind; it
+// skips where the objects cannot be counted. A derived SetUp calls this one first and stops
+// when it skipped or failed.
+class GuiLeakTestBase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!counter_.usable()) {
+            GTEST_SKIP() << "GDI and USER objects cannot be counted here: " << counter_.failure();
+        }
+        ASSERT_NE(dock_class_instance(), nullptr);
+    }
+
+    void expect_no_leak(const std::function<void()>& life) {
+        EXPECT_TRUE(leaves_nothing_behind(counter_, life));
+    }
+
+    CoInitScope com_{COINIT_APARTMENTTHREADED};
+    GuiObjectCounter counter_;
+};
 
 }  // namespace vellora::graphics::testing

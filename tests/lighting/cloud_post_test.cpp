@@ -7,6 +7,7 @@
 #include "lighting/cloud/rc4.hpp"
 #include "lighting/storage.hpp"
 #include "lighting_fakes.hpp"
+#include "testing/deflate_bytes.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::lighting {
@@ -28,17 +29,7 @@ std::vector<std::uint8_t> signed_key() {
 }
 
 std::string gzip_bytes(std::string_view text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return vellora::testing::compress_with(31, text, Z_BEST_SPEED);
 }
 
 // What the cloud sends back: Base64 of RC4 with the request's signed nonce.

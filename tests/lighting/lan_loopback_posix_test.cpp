@@ -5,25 +5,16 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 
-#include "fake_lamp.hpp"
+#include "loopback_lamp_core.hpp"
 
 namespace vellora::lighting {
 namespace {
 
-class LoopbackLamp {
+class LoopbackLamp : public LoopbackLampCore {
   public:
-    struct Counts {
-        int datagrams = 0;
-        int hellos = 0;
-        int calls = 0;
-        int undecodable = 0;
-    };
-
-    explicit LoopbackLamp(testing::FakeLampBrain& brain) : brain_(brain) {
+    explicit LoopbackLamp(testing::FakeLampBrain& brain) : LoopbackLampCore(brain) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -43,18 +34,6 @@ class LoopbackLamp {
     }
 
     std::uint16_t port() const { return port_; }
-    void set_mode(testing::LampMode mode) {
-        std::lock_guard lock(mutex_);
-        brain_.mode = mode;
-    }
-    void set_delay(std::chrono::milliseconds d) {
-        std::lock_guard lock(mutex_);
-        delay_ = d;
-    }
-    Counts counts() {
-        std::lock_guard lock(mutex_);
-        return {brain_.datagrams_in, brain_.hellos, brain_.calls, brain_.undecodable};
-    }
 
   private:
     void serve() {
@@ -67,26 +46,15 @@ class LoopbackLamp {
             if (n < 0) {
                 continue;
             }
-            std::vector<testing::Bytes> replies;
-            std::chrono::milliseconds delay{};
-            {
-                std::lock_guard lock(mutex_);
-                replies = brain_.respond(ByteView(buf.data(), static_cast<std::size_t>(n)));
-                delay = delay_;
-            }
-            std::this_thread::sleep_for(delay);
+            const auto replies = answer(ByteView(buf.data(), static_cast<std::size_t>(n)));
             for (const auto& r : replies) {
                 ::sendto(fd_, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
             }
         }
     }
 
-    testing::FakeLampBrain& brain_;
     int fd_ = -1;
     std::uint16_t port_ = 0;
-    std::mutex mutex_;
-    std::chrono::milliseconds delay_{0};
-    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

@@ -2,25 +2,16 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 
-#include "fake_lamp.hpp"
+#include "loopback_lamp_core.hpp"
 
 namespace vellora::lighting {
 namespace {
 
-class LoopbackLamp {
+class LoopbackLamp : public LoopbackLampCore {
   public:
-    struct Counts {
-        int datagrams = 0;
-        int hellos = 0;
-        int calls = 0;
-        int undecodable = 0;
-    };
-
-    explicit LoopbackLamp(testing::FakeLampBrain& brain) : brain_(brain) {
+    explicit LoopbackLamp(testing::FakeLampBrain& brain) : LoopbackLampCore(brain) {
         WSADATA data{};
         WSAStartup(MAKEWORD(2, 2), &data);
         s_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -44,18 +35,6 @@ class LoopbackLamp {
     }
 
     std::uint16_t port() const { return port_; }
-    void set_mode(testing::LampMode mode) {
-        std::lock_guard lock(mutex_);
-        brain_.mode = mode;
-    }
-    void set_delay(std::chrono::milliseconds d) {
-        std::lock_guard lock(mutex_);
-        delay_ = d;
-    }
-    Counts counts() {
-        std::lock_guard lock(mutex_);
-        return {brain_.datagrams_in, brain_.hellos, brain_.calls, brain_.undecodable};
-    }
 
   private:
     void serve() {
@@ -68,15 +47,8 @@ class LoopbackLamp {
             if (n == SOCKET_ERROR) {
                 continue;  // time-out (checks the stop flag) or a port-unreachable report
             }
-            std::vector<testing::Bytes> replies;
-            std::chrono::milliseconds delay{};
-            {
-                std::lock_guard lock(mutex_);
-                replies = brain_.respond(ByteView(reinterpret_cast<const std::uint8_t*>(buf.data()),
-                                                  static_cast<std::size_t>(n)));
-                delay = delay_;
-            }
-            std::this_thread::sleep_for(delay);
+            const auto replies = answer(ByteView(reinterpret_cast<const std::uint8_t*>(buf.data()),
+                                                 static_cast<std::size_t>(n)));
             for (const auto& r : replies) {
                 ::sendto(s_, reinterpret_cast<const char*>(r.data()), static_cast<int>(r.size()), 0,
                          reinterpret_cast<sockaddr*>(&from), len);
@@ -84,12 +56,8 @@ class LoopbackLamp {
         }
     }
 
-    testing::FakeLampBrain& brain_;
     SOCKET s_ = INVALID_SOCKET;
     std::uint16_t port_ = 0;
-    std::mutex mutex_;
-    std::chrono::milliseconds delay_{0};
-    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/solid_icon_win.hpp"
 #include "graphics/test_window_class_win.hpp"
 #include "test_dock_command.hpp"
 
@@ -14,6 +15,7 @@ using graphics::ScreenPoint;
 using graphics::testing::dock_class_instance;
 using graphics::testing::ex_style;
 using graphics::testing::pump_messages;
+using graphics::testing::solid_icon;
 using testing::command;
 
 const Instant t0 = Instant{} + 100s;
@@ -32,37 +34,11 @@ std::vector<MenuEntry> rows() {
             MenuEntry::item("Dock", command(5), MenuIcon::dock_item("app:one"))};
 }
 
-// A solid 16 x 16 icon of one colour.
-HICON solid_icon(COLORREF color) {
-    BITMAPV5HEADER h{};
-    h.bV5Size = sizeof(h);
-    h.bV5Width = 16;
-    h.bV5Height = -16;
-    h.bV5Planes = 1;
-    h.bV5BitCount = 32;
-    h.bV5Compression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    auto* px = static_cast<std::uint32_t*>(bits);
-    for (int i = 0; i < 256; ++i) {
-        px[i] = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    }
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
-}
-
 ContextMenu make_menu(ScreenPoint anchor, double scale = 1, MenuAnchor how = MenuAnchor::above(),
                       std::vector<MenuEntry> entries = rows()) {
     auto m =
         create_menu_window(dock_class_instance(), std::move(entries), scale, true, kWork, anchor,
-                           false, how, [](const MenuIcon&) { return solid_icon(RGB(255, 0, 0)); });
+                           false, how, [](const MenuIcon&) { return solid_icon(0xFFFF0000); });
     EXPECT_TRUE(m.ok()) << (m.ok() ? "" : m.error().text());
     return std::move(*m);
 }
@@ -80,7 +56,7 @@ TEST(ContextMenuWindow, CreatedPlacedAndShownByItsFirstFrame) {
     EXPECT_NE(menu.row_icon(4), nullptr);
     EXPECT_EQ(menu.row_icon(6), nullptr);  // dock items come from the dock's cache
 
-    HICON dock_icon = solid_icon(RGB(0, 0, 255));
+    HICON dock_icon = solid_icon(0xFF0000FF);
     const DockIconLookup cache = [&](std::string_view id) {
         return id == "app:one" ? dock_icon : nullptr;
     };

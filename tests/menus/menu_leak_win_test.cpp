@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 #include <vector>
 
 #include "base/com_win.hpp"
 #include "graphics/gui_object_count_win.hpp"
+#include "graphics/solid_icon_win.hpp"
 #include "graphics/test_window_class_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "test_dock_command.hpp"
@@ -22,40 +22,13 @@ using namespace std::chrono_literals;
 using graphics::RectI;
 using graphics::ScreenPoint;
 using graphics::testing::dock_class_instance;
-using graphics::testing::GuiObjectCounter;
 using graphics::testing::GuiObjectCounts;
-using graphics::testing::leaves_nothing_behind;
 using graphics::testing::pump_messages;
+using graphics::testing::solid_icon;
 using testing::command;
 
 constexpr auto kFrame = 16ms;
 const RectI kWork{0, 0, 1920, 1040};
-
-HICON solid_icon(std::uint32_t argb) {
-    BITMAPV5HEADER h{};
-    h.bV5Size = sizeof(h);
-    h.bV5Width = 16;
-    h.bV5Height = -16;
-    h.bV5Planes = 1;
-    h.bV5BitCount = 32;
-    h.bV5Compression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0);
-    if (!colour) {
-        return nullptr;
-    }
-    auto* px = static_cast<std::uint32_t*>(bits);
-    for (int i = 0; i < 256; ++i) {
-        px[i] = argb;
-    }
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
-}
 
 // Glyph, shell, file and dock-item icons, a header, a separator, a check mark and a submenu.
 std::vector<MenuEntry> rows() {
@@ -186,13 +159,13 @@ void scrolled_menu_life() {
     pump_messages();
 }
 
-class MenuLeakTest : public ::testing::Test {
+class MenuLeakTest : public graphics::testing::GuiLeakTestBase {
   protected:
     void SetUp() override {
-        if (!counter_.usable()) {
-            GTEST_SKIP() << "GDI and USER objects cannot be counted here: " << counter_.failure();
+        GuiLeakTestBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_NE(dock_class_instance(), nullptr);
         // Kept for the whole test so the thread's helper windows (the default IME window comes
         // and goes with the thread's first and last window) do not move the counts.
         keeper_.reset(CreateWindowExW(0, L"STATIC", L"menu leak keeper", WS_POPUP, 0, 0, 10, 10,
@@ -201,12 +174,6 @@ class MenuLeakTest : public ::testing::Test {
         pump_messages();
     }
 
-    void expect_no_leak(const std::function<void()>& life) {
-        EXPECT_TRUE(leaves_nothing_behind(counter_, life));
-    }
-
-    CoInitScope com_{COINIT_APARTMENTTHREADED};
-    GuiObjectCounter counter_;
     graphics::UniqueWindow keeper_;
 };
 

@@ -9,13 +9,9 @@
 #include <filesystem>
 #include <string>
 
-namespace vellora::testing {
+#include "testing/child_process_win.hpp"
 
-inline std::filesystem::path test_bin_folder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
-}
+namespace vellora::testing {
 
 inline std::filesystem::path shell_fixture_path() {
     return test_bin_folder() / L"shell_window_fixture.exe";
@@ -46,47 +42,11 @@ class ProcessReaper {
     std::uint32_t pid_;
 };
 
-class FixtureProcess {
+// The shell test fixture started with `arguments`.
+class FixtureProcess : public ChildProcess {
   public:
-    // Starts the fixture with `arguments` and waits (up to 20 s) for its ready signal.
-    explicit FixtureProcess(const std::wstring& arguments) {
-        static int counter = 0;
-        const std::wstring event_name = L"Local\\VelloraShellFixtureReady." +
-                                        std::to_wstring(GetCurrentProcessId()) + L"." +
-                                        std::to_wstring(++counter);
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-        const std::wstring exe = shell_fixture_path().wstring();
-        std::wstring command = L"\"" + exe + L"\" " + arguments + L" --ready " + event_name;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           nullptr, &startup, &info)) {
-            process_ = info.hProcess;
-            CloseHandle(info.hThread);
-            pid_ = info.dwProcessId;
-            HANDLE waits[2] = {ready, process_};
-            started_ = WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0;
-        }
-        CloseHandle(ready);
-    }
-    ~FixtureProcess() {
-        if (process_) {
-            TerminateProcess(process_, 0);
-            WaitForSingleObject(process_, 5000);
-            CloseHandle(process_);
-        }
-    }
-    FixtureProcess(const FixtureProcess&) = delete;
-    FixtureProcess& operator=(const FixtureProcess&) = delete;
-
-    bool started() const { return started_; }
-    std::uint32_t pid() const { return pid_; }
-
-  private:
-    HANDLE process_ = nullptr;
-    std::uint32_t pid_ = 0;
-    bool started_ = false;
+    explicit FixtureProcess(const std::wstring& arguments)
+        : ChildProcess(shell_fixture_path(), arguments, L"Local\\VelloraShellFixtureReady") {}
 };
 
 // Ends every fixture process still running, whoever started it. Tests that hand a start to the

@@ -11,66 +11,25 @@
 #include "shell/process_info_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/shell_actions_win.hpp"
+#include "testing/child_process_win.hpp"
 
 namespace vellora {
 namespace {
 
-std::filesystem::path bin_folder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
-}
-
 // One close_app_fixture.exe in the given mode; terminated when the test ends.
-class CloseFixture {
+class CloseFixture : public testing::ChildProcess {
 public:
-    explicit CloseFixture(const std::wstring& mode) {
-        static int counter = 0;
-        const std::wstring event_name = L"Local\\VelloraCloseFixture." +
-                                        std::to_wstring(GetCurrentProcessId()) + L"." +
-                                        std::to_wstring(++counter);
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-        exe_ = (bin_folder() / L"close_app_fixture.exe").wstring();
-        std::wstring command = L"\"" + exe_ + L"\" --mode " + mode + L" --title \"Close " +
-                               mode + L"\" --ready " + event_name;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           nullptr, &startup, &info)) {
-            process_ = info.hProcess;
-            CloseHandle(info.hThread);
-            pid_ = info.dwProcessId;
-            HANDLE waits[2] = {ready, process_};
-            started_ = WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0;
-        }
-        CloseHandle(ready);
-    }
-    ~CloseFixture() {
-        if (process_) {
-            TerminateProcess(process_, 99);
-            WaitForSingleObject(process_, 5000);
-            CloseHandle(process_);
-        }
-    }
-    CloseFixture(const CloseFixture&) = delete;
-    CloseFixture& operator=(const CloseFixture&) = delete;
-
-    bool started() const { return started_; }
-    std::uint32_t pid() const { return pid_; }
-    bool running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-    DWORD exit_code() const {
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return code;
-    }
+    explicit CloseFixture(const std::wstring& mode)
+        : ChildProcess(testing::test_bin_folder() / L"close_app_fixture.exe",
+                       L"--mode " + mode + L" --title \"Close " + mode + L"\"",
+                       L"Local\\VelloraCloseFixture") {}
 
     // The fixture's main window as the dock's window list describes it.
     WindowEntry window_entry() const {
         struct Search {
             DWORD pid;
             HWND found = nullptr;
-        } search{pid_};
+        } search{pid()};
         EnumWindows(
             [](HWND w, LPARAM p) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(p);
@@ -86,9 +45,9 @@ public:
         WindowEntry e;
         e.title = "fixture";
         e.window = to_window_handle(search.found);
-        e.process_id = pid_;
-        e.host_process_id = pid_;
-        e.process_image_path = process_image_path(pid_);
+        e.process_id = pid();
+        e.host_process_id = pid();
+        e.process_image_path = process_image_path(pid());
         return e;
     }
 
@@ -96,7 +55,7 @@ public:
     DockItem item(bool with_window) const {
         DockItem item;
         item.Id = "close-fixture";
-        item.ImagePath = utf16_to_utf8(from_wide(exe_)).value_or("");
+        item.ImagePath = utf16_to_utf8(from_wide(exe().wstring())).value_or("");
         if (with_window) {
             item.windows.push_back(window_entry());
             item.state = kStateWindowOpen;
@@ -105,12 +64,6 @@ public:
         }
         return item;
     }
-
-private:
-    std::wstring exe_;
-    HANDLE process_ = nullptr;
-    std::uint32_t pid_ = 0;
-    bool started_ = false;
 };
 
 std::optional<bool> quit(const DockItem& item) {

@@ -8,50 +8,25 @@
 
 #include "start_placement/cloak_record.hpp"
 #include "start_placement/shell_cloak_win.hpp"
+#include "testing/child_process_win.hpp"
 
 namespace vellora {
 namespace {
 
-std::filesystem::path bin_folder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(path).parent_path();
-}
-
 // The fake Start host process with its one window.
 class FakeStartHost {
 public:
-    FakeStartHost() {
-        const std::wstring event_name =
-            L"Local\\VelloraFakeStart." + std::to_wstring(GetCurrentProcessId());
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-        const std::wstring exe = (bin_folder() / L"startmenuexperiencehost.exe").wstring();
-        std::wstring command = L"\"" + exe + L"\" --ready " + event_name;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           nullptr, &startup, &info)) {
-            process_ = info.hProcess;
-            CloseHandle(info.hThread);
-            HANDLE waits[2] = {ready, process_};
-            if (WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0) {
-                window_ = FindWindowW(L"Windows.UI.Core.CoreWindow", L"Start");
-            }
-        }
-        CloseHandle(ready);
-    }
-    ~FakeStartHost() {
-        if (process_) {
-            TerminateProcess(process_, 0);
-            WaitForSingleObject(process_, 5000);
-            CloseHandle(process_);
+    FakeStartHost()
+        : process_(testing::test_bin_folder() / L"startmenuexperiencehost.exe", L"",
+                   L"Local\\VelloraFakeStart") {
+        if (process_.started()) {
+            window_ = FindWindowW(L"Windows.UI.Core.CoreWindow", L"Start");
         }
     }
     HWND window() const { return window_; }
 
 private:
-    HANDLE process_ = nullptr;
+    testing::ChildProcess process_;
     HWND window_ = nullptr;
 };
 
