@@ -112,15 +112,36 @@ std::optional<std::string> item_executable(const App& item) {
 
 namespace {
 
-std::string folder_key_of(std::string_view folder) {
+// The comparable parts of a parsed folder (as path_parts gives them) joined by U+0001.
+std::string folder_key_of(const ParsedPath& folder) {
     std::string key;
-    for (const std::string& part : path_parts(folder)) {
+    std::size_t size = folder.prefix_text.size() + 2;
+    for (const std::string_view c : folder.components) {
+        size += c.size() + 1;
+    }
+    key.reserve(size);
+    auto add_part = [&](std::string_view part) {
         if (!key.empty()) {
             key += '\x01';
         }
         key += part;
+    };
+    if (!folder.prefix_text.empty()) {
+        const std::size_t start = key.size();
+        add_part(folder.prefix_text);
+        std::replace(key.begin() + static_cast<std::ptrdiff_t>(start), key.end(), '/', '\\');
+    }
+    if (folder.has_root) {
+        add_part("\\");
+    }
+    for (const std::string_view c : folder.components) {
+        add_part(c);
     }
     return key;
+}
+
+std::string folder_key_of(std::string_view folder) {
+    return folder_key_of(parse_path(folder));
 }
 
 // Component-wise: `path` is `base` or lies below it.
@@ -132,12 +153,64 @@ bool key_starts_with(std::string_view path, std::string_view base) {
 }  // namespace
 
 PreparedExecutable prepare_executable(std::string_view path) {
+    return prepare_executable(path, unicode_lower(path));
+}
+
+namespace {
+
+// The folder key of the common drive form "x:\a\b\file" (only "\" as separator), worked out
+// in one pass with the results path_parent and parse_path give; false for every other form.
+bool prepare_drive_path(PreparedExecutable& p) {
+    const std::string_view s = p.lower;
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (s.size() < 3 || !letter(s[0]) || s[1] != ':' || s[2] != '\\' ||
+        s.find('/') != std::string_view::npos) {
+        return false;
+    }
+    // Components as lay_out finds them: empty ones and "." dropped.
+    std::string key(s.substr(0, 2));
+    key += "\x01\\";
+    std::size_t last_begin = std::string_view::npos;  // the last component seen so far
+    std::size_t count = 0;
+    for (std::size_t i = 3; i <= s.size();) {
+        std::size_t end = s.find('\\', i);
+        if (end == std::string_view::npos) {
+            end = s.size();
+        }
+        const std::string_view c = s.substr(i, end - i);
+        if (!c.empty() && c != ".") {
+            if (last_begin != std::string_view::npos) {
+                // The previous component is not the last one: it belongs to the folder.
+                key += '\x01';
+                key += s.substr(last_begin, s.find('\\', last_begin) - last_begin);
+            }
+            last_begin = i;
+            ++count;
+        }
+        i = end + 1;
+    }
+    if (count == 0) {
+        return true;  // a root has no parent folder
+    }
+    p.folder_key = std::move(key);
+    p.folder_has_parent = count >= 2;
+    return true;
+}
+
+}  // namespace
+
+PreparedExecutable prepare_executable(std::string_view path, std::string lower) {
     PreparedExecutable p;
     p.text = std::string(path);
-    p.lower = unicode_lower(path);
+    p.lower = std::move(lower);
+    if (prepare_drive_path(p)) {
+        return p;
+    }
     if (const auto parent = path_parent(p.lower)) {
-        p.folder_key = folder_key_of(*parent);
-        p.folder_has_parent = path_parent(*parent).has_value();
+        const ParsedPath folder = parse_path(*parent);
+        p.folder_key = folder_key_of(folder);
+        // path_parent has an answer exactly when the folder has a component to remove.
+        p.folder_has_parent = !folder.components.empty();
     }
     return p;
 }

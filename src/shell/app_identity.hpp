@@ -69,6 +69,8 @@ struct PreparedExecutable {
     bool folder_has_parent = false;  // the folder is no root
 };
 PreparedExecutable prepare_executable(std::string_view path);
+// `lower` is unicode_lower(path), when the caller has it already.
+PreparedExecutable prepare_executable(std::string_view path, std::string lower);
 
 // The system's collective folders (lower-cased, split), read once for a batch of comparisons.
 struct SystemFolders {

@@ -1,6 +1,8 @@
 #include "shell/running_apps.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
@@ -57,6 +59,22 @@ std::uint8_t item_state(const DockItem& item, const RunningAppsFacts& facts,
     return kStateNotRunning;
 }
 
+// The program rule of window_program_matches_item after its cheap checks have passed.
+bool program_matches(const WindowMatchContext& context, const DockItem& item,
+                     const PreparedExecutable& item_exe, ExecutableFacts& facts) {
+    if (!same_executable(item_exe, context.window_path, context.folders, facts)) {
+        return false;
+    }
+    if (!item.windows.empty() && context.window_app_id) {
+        for (const WindowEntry& w : item.windows) {
+            if (w.app_id && !equals_ignore_ascii_case(*w.app_id, *context.window_app_id)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 PinExecutableMap pin_executable_map(
@@ -93,17 +111,7 @@ bool window_program_matches_item(const WindowMatchContext& context, const DockIt
         !context.running_executables.contains(item_exe->lower)) {
         return false;
     }
-    if (!same_executable(*item_exe, context.window_path, context.folders, facts)) {
-        return false;
-    }
-    if (!item.windows.empty() && context.window_app_id) {
-        for (const WindowEntry& w : item.windows) {
-            if (w.app_id && !equals_ignore_ascii_case(*w.app_id, *context.window_app_id)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return program_matches(context, item, *item_exe, facts);
 }
 
 DockItem settings_dock_item() {
@@ -136,98 +144,244 @@ std::string unpinned_item_key(const WindowEntry& w) {
 
 namespace {
 
-// Hashing and equality that fold ASCII letters, so texts can be looked up as they are.
-struct AsciiCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-        std::size_t h = 1469598103934665603ull;
-        for (char c : s) {
-            h = (h ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ull;
-        }
-        return h;
+// ASCII letters of eight bytes at once turned to lower case; every other byte unchanged.
+std::uint64_t fold_ascii8(std::uint64_t w) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t low7 = w & ~highs;
+    const std::uint64_t at_least_a = low7 + (0x80 - 'A') * ones;
+    const std::uint64_t above_z = low7 + (0x80 - 'Z' - 1) * ones;
+    const std::uint64_t upper = at_least_a & ~above_z & ~w & highs;
+    return w | (upper >> 2);
+}
+
+// A hash that folds ASCII letters, so equal texts under equals_ignore_ascii_case hash alike.
+std::size_t ascii_case_hash(std::string_view s) noexcept {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
+    std::size_t i = 0;
+    auto mix = [&](std::uint64_t w) {
+        h = (h ^ fold_ascii8(w)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    };
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        mix(w);
+    }
+    if (i < s.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        mix(w);
+    }
+    return static_cast<std::size_t>(h);
+}
+
+// A text with its hash, worked out once and used for every index it is looked up in.
+struct HashedText {
+    std::string_view text;
+    std::size_t hash;
+};
+std::optional<HashedText> hashed(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return HashedText{*text, ascii_case_hash(*text)};
+}
+struct HashedTextHash {
+    std::size_t operator()(const HashedText& t) const noexcept { return t.hash; }
+};
+struct HashedTextEqual {
+    bool operator()(const HashedText& a, const HashedText& b) const noexcept {
+        return equals_ignore_ascii_case(a.text, b.text);
     }
 };
-struct AsciiCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return equals_ignore_ascii_case(a, b);
-    }
+// Text (ASCII case ignored) -> the first item that has it. Keys point into the items, which
+// never move while the index is in use (the list reserves room for every item up front).
+using CaseIndex = std::unordered_map<HashedText, std::size_t, HashedTextHash, HashedTextEqual>;
+
+// The window's texts that the item indexes are asked about, hashed once.
+struct WindowKeys {
+    std::optional<HashedText> app_id;
+    std::optional<HashedText> image;
+    std::optional<HashedText> program;
+    bool is_explorer = false;
 };
-using CaseIndex =
-    std::unordered_map<std::string, std::vector<std::size_t>, AsciiCaseHash, AsciiCaseEqual>;
+// `explorer_wanted`: some item stands for Explorer, so the image's file name matters.
+WindowKeys window_keys(const WindowEntry& w, bool explorer_wanted) {
+    WindowKeys k{hashed(w.app_id), hashed(w.process_image_path), hashed(w.program_path)};
+    if (explorer_wanted && w.process_image_path) {
+        const auto file = path_file_name(*w.process_image_path);
+        k.is_explorer = file && equals_ignore_ascii_case(*file, "explorer.exe");
+    }
+    return k;
+}
+
+// False only when same_executable(a, b, ...) is false for sure: the texts differ (their
+// hashes do) and neither folder key can lie below the other. Most pairs of a scan differ at
+// the end of their folder keys, so this spares the full comparison.
+bool may_be_same_executable(const PreparedExecutable& a, std::size_t a_text_hash,
+                            const PreparedExecutable& b, std::size_t b_text_hash) {
+    if (a_text_hash == b_text_hash) {
+        return true;
+    }
+    if (!a.folder_key || !b.folder_key) {
+        return false;
+    }
+    const bool a_shorter = a.folder_key->size() <= b.folder_key->size();
+    const std::string& shorter = a_shorter ? *a.folder_key : *b.folder_key;
+    const std::string& longer = a_shorter ? *b.folder_key : *a.folder_key;
+    if (shorter.empty()) {
+        return true;
+    }
+    return shorter.back() == longer[shorter.size() - 1] &&
+           (shorter.size() == longer.size() || longer[shorter.size()] == '\x01');
+}
 
 // One of the two item lists of a scan with the lookups its rules need, kept in step as
 // unpinned items are appended. The indexes give the same answers as trying every item in
-// order, without walking the list for every window.
+// order, without walking the list for every window. An item's executable is prepared only
+// when a rule first needs it.
 class ItemList {
   public:
-    ItemList(const RunningAppsFacts& facts) : facts_(facts) {}
+    ItemList(const RunningAppsFacts& facts, std::size_t capacity) : facts_(facts) {
+        items_.reserve(capacity);
+        slots_.reserve(capacity);
+        by_id_.reserve(capacity);
+        by_image_.reserve(capacity);
+    }
 
-    void add(DockItem item) {
+    // `prepared`: the item's executable made ready already, if the caller has it.
+    void add(DockItem item, std::optional<PreparedExecutable> prepared = std::nullopt) {
+        // The index keys point into the items: a reallocation would leave them dangling.
+        if (items_.size() == items_.capacity()) {
+            std::abort();
+        }
         const std::size_t i = items_.size();
-        by_id_[item.Id].push_back(i);
-        if (item.ImagePath) {
-            by_image_[*item.ImagePath].push_back(i);
-        }
-        if (item.Id == kExplorerAppId) {
-            explorer_.push_back(i);
-        }
-        std::optional<PreparedExecutable> exe;
-        if (auto path = item_executable(item)) {
-            exe = prepare_executable(*path);
-        }
-        running_.push_back(exe && facts_.running_executables.contains(exe->lower));
-        exe_.push_back(std::move(exe));
         items_.push_back(std::move(item));
+        const DockItem& added = items_.back();
+        by_id_.try_emplace(HashedText{added.Id, ascii_case_hash(added.Id)}, i);
+        if (added.ImagePath) {
+            by_image_.try_emplace(HashedText{*added.ImagePath, ascii_case_hash(*added.ImagePath)},
+                                  i);
+        }
+        if (!explorer_ && added.Id == kExplorerAppId) {
+            explorer_ = i;
+        }
+        Slot slot;
+        slot.path = item_executable(added);
+        slot.tray = is_tray_item(added);
+        if (prepared && slot.path && prepared->text == *slot.path) {
+            slot.prepared = std::move(prepared);
+        }
+        slots_.push_back(std::move(slot));
     }
 
     std::size_t size() const { return items_.size(); }
     DockItem& operator[](std::size_t i) { return items_[i]; }
-    const std::optional<PreparedExecutable>& exe(std::size_t i) const { return exe_[i]; }
-    bool exe_running(std::size_t i) const { return running_[i]; }
-    std::vector<DockItem> take() { return std::move(items_); }
+    bool has_exe(std::size_t i) const { return slots_[i].path.has_value(); }
+    bool tray(std::size_t i) const { return slots_[i].tray; }
+    bool has_explorer() const { return explorer_.has_value(); }
+
+    // Only for an item with an executable.
+    const PreparedExecutable& exe(std::size_t i) {
+        Slot& s = slots_[i];
+        if (!s.prepared) {
+            s.prepared = prepare_executable(*s.path);
+        }
+        return *s.prepared;
+    }
+    std::size_t exe_text_hash(std::size_t i) {
+        Slot& s = slots_[i];
+        if (!s.text_hash) {
+            s.text_hash = ascii_case_hash(*s.path);
+        }
+        return *s.text_hash;
+    }
+
+    // The item's executable is among the running ones.
+    bool exe_running(std::size_t i) {
+        Slot& s = slots_[i];
+        if (!s.running) {
+            s.running = s.path && !facts_.running_executables.empty() &&
+                        facts_.running_executables.contains(exe(i).lower);
+        }
+        return *s.running;
+    }
 
     // The first item for which window_matches_item holds.
-    std::optional<std::size_t> first_match(const WindowEntry& w) const {
+    std::optional<std::size_t> first_match(const WindowKeys& k) const {
         std::optional<std::size_t> best;
-        auto consider = [&](const CaseIndex& index, const std::optional<std::string>& text) {
+        auto consider = [&](const CaseIndex& index, const std::optional<HashedText>& text) {
             if (!text) {
                 return;
             }
-            const auto it = index.find(std::string_view(*text));
-            if (it != index.end() && (!best || it->second.front() < *best)) {
-                best = it->second.front();
+            const auto it = index.find(*text);
+            if (it != index.end() && (!best || it->second < *best)) {
+                best = it->second;
             }
         };
-        consider(by_id_, w.app_id);
-        consider(by_image_, w.process_image_path);
-        consider(by_image_, w.program_path);
-        consider(by_id_, w.program_path);
-        if (!explorer_.empty() && w.process_image_path) {
-            const auto file = path_file_name(*w.process_image_path);
-            if (file && equals_ignore_ascii_case(*file, "explorer.exe") &&
-                (!best || explorer_.front() < *best)) {
-                best = explorer_.front();
-            }
+        consider(by_id_, k.app_id);
+        consider(by_image_, k.image);
+        consider(by_image_, k.program);
+        consider(by_id_, k.program);
+        if (explorer_ && k.is_explorer && (!best || *explorer_ < *best)) {
+            best = explorer_;
         }
         return best;
     }
 
+    std::uint8_t state(std::size_t i, const std::optional<std::string>& wallpaper_pin_id) {
+        const DockItem& item = items_[i];
+        if (!item.windows.empty()) {
+            bool any_open = false;
+            for (const WindowEntry& w : item.windows) {
+                const bool minimized = facts_.minimized.contains(w.window);
+                if (w.window == facts_.foreground && !minimized) {
+                    return kStateForeground;
+                }
+                any_open = any_open || !minimized;
+            }
+            return any_open ? kStateWindowOpen : kStateAllMinimized;
+        }
+        if (item.Id == kSettingsItemId || (wallpaper_pin_id && item.Id == *wallpaper_pin_id)) {
+            return kStateRunningWithoutWindow;
+        }
+        return exe_running(i) ? kStateRunningWithoutWindow : kStateNotRunning;
+    }
+
+    std::vector<DockItem> take() {
+        by_id_.clear();
+        by_image_.clear();
+        return std::move(items_);
+    }
+
   private:
+    struct Slot {
+        std::optional<std::string> path;  // item_executable
+        std::optional<PreparedExecutable> prepared;
+        std::optional<bool> running;
+        std::optional<std::size_t> text_hash;  // ascii_case_hash of path
+        bool tray = false;
+    };
+
     const RunningAppsFacts& facts_;
     std::vector<DockItem> items_;
-    std::vector<std::optional<PreparedExecutable>> exe_;
-    std::vector<bool> running_;
+    std::vector<Slot> slots_;
     CaseIndex by_id_;
     CaseIndex by_image_;
-    std::vector<std::size_t> explorer_;
+    std::optional<std::size_t> explorer_;
 };
 
 // Where a candidate item lives.
 struct ItemRef {
     bool resident;
     std::size_t index;
-    friend bool operator==(const ItemRef&, const ItemRef&) = default;
+};
+
+// The pinned items whose pin-executable set holds one executable: the first and how many.
+struct PinExeRefs {
+    ItemRef first;
+    std::size_t count;
 };
 
 bool packaged_pin_id(std::string_view id) {
@@ -240,8 +394,10 @@ bool packaged_pin_id(std::string_view id) {
 std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wallpaper_engine,
                                          const RunningAppsFacts& facts,
                                          ExecutableFacts& executables) {
-    ItemList main(facts);
-    ItemList resident(facts);
+    // Room for every item a scan can make: settings, the pins, one unpinned item per window
+    // and Wallpaper Engine.
+    ItemList main(facts, 1 + pins.size() + facts.windows.size());
+    ItemList resident(facts, pins.size() + 1);
     main.add(settings_dock_item());
     for (const App& pin : pins) {
         (pin.Background ? resident : main).add(dock_item_from_app(pin));
@@ -271,17 +427,21 @@ std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wa
     const SystemFolders folders = read_system_folders(executables);
 
     // Rule e: lower-cased executable -> the pinned items (resident first, then the pinned part
-    // of the main list) whose pin-executable set holds it.
-    std::unordered_map<std::string, std::vector<ItemRef>> pin_exe_index;
+    // of the main list) whose pin-executable set holds it. Keys point into facts.
+    std::unordered_map<std::string_view, PinExeRefs> pin_exe_index;
+    pin_exe_index.reserve(2 * pinned_count + 2 * resident.size());
     auto index_pin = [&](bool is_resident, std::size_t i, const DockItem& item) {
         const auto it = facts.pin_executables.find(item.Id);
         if (it == facts.pin_executables.end()) {
             return;
         }
         for (const std::string& path : it->second) {
-            auto& refs = pin_exe_index[path];
-            if (std::find(refs.begin(), refs.end(), ItemRef{is_resident, i}) == refs.end()) {
-                refs.push_back({is_resident, i});
+            // Every (list, index) pair is indexed once and a set holds each path once, so no
+            // reference is ever counted twice.
+            const auto [entry, fresh] =
+                pin_exe_index.try_emplace(path, PinExeRefs{{is_resident, i}, 1});
+            if (!fresh) {
+                ++entry->second.count;
             }
         }
     };
@@ -298,23 +458,27 @@ std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wa
         }
     }
 
-    // Index of the unpinned item (in main) made for each key during this scan.
-    std::unordered_map<std::string, std::size_t> unpinned_by_key;
+    // Index of the unpinned item (in main) made for each key during this scan; keys point
+    // into the items' ids.
+    std::unordered_map<std::string_view, std::size_t> unpinned_by_key;
+    unpinned_by_key.reserve(facts.windows.size());
 
     for (const WindowEntry& w : facts.windows) {
         if (is_vellora_window(w)) {
             main[0].windows.push_back(w);
             continue;
         }
-        if (const auto r = resident.first_match(w)) {
+        const WindowKeys keys =
+            window_keys(w, resident.has_explorer() || main.has_explorer());
+        if (const auto r = resident.first_match(keys)) {
             resident[*r].windows.push_back(w);
             continue;
         }
-        if (const auto m = main.first_match(w)) {
+        if (const auto m = main.first_match(keys)) {
             main[*m].windows.push_back(w);
             continue;
         }
-        {
+        if (!packaged_pins.empty()) {
             std::optional<std::size_t> packaged;
             int hits = 0;
             for (const std::size_t i : packaged_pins) {
@@ -328,27 +492,40 @@ std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wa
                 continue;
             }
         }
+        // The window's program made ready for rule f; the unpinned item made for the window
+        // has the same executable.
+        std::optional<PreparedExecutable> window_prepared;
         if (const auto& path = window_path(w)) {
-            const auto refs = pin_exe_index.find(unicode_lower(*path));
-            if (refs != pin_exe_index.end() && refs->second.size() == 1) {
-                const ItemRef ref = refs->second.front();
+            std::string lower = unicode_lower(*path);
+            const auto refs = pin_exe_index.find(lower);
+            if (refs != pin_exe_index.end() && refs->second.count == 1) {
+                const ItemRef ref = refs->second.first;
                 (ref.resident ? resident[ref.index] : main[ref.index]).windows.push_back(w);
                 continue;
             }
             // Rule f: the one item whose program is the window's; a second match anywhere
             // means the window is nobody's for sure.
-            const PreparedExecutable window_exe = prepare_executable(*path);
+            window_prepared = prepare_executable(*path, std::move(lower));
+            const PreparedExecutable& window_exe = *window_prepared;
+            // window_path is the program path when there is one, else the image path.
+            const std::size_t window_text_hash = w.program_path ? keys.program->hash
+                                                                : keys.image->hash;
             const WindowMatchContext context{facts.running_executables, window_exe, w.app_id,
                                              folders};
             std::optional<ItemRef> found;
             bool ambiguous = false;
             auto consider = [&](ItemList& list, bool is_resident, std::size_t i) {
-                DockItem& item = list[i];
-                if (!list.exe(i) ||
-                    (!is_tray_item(item) && item.windows.empty() && !list.exe_running(i))) {
+                if (!list.has_exe(i)) {
                     return true;
                 }
-                if (!window_program_matches_item(context, item, list.exe(i), executables)) {
+                DockItem& item = list[i];
+                if (!list.tray(i) && item.windows.empty() && !list.exe_running(i)) {
+                    return true;
+                }
+                const PreparedExecutable& item_exe = list.exe(i);
+                if (!may_be_same_executable(item_exe, list.exe_text_hash(i), window_exe,
+                                            window_text_hash) ||
+                    !program_matches(context, item, item_exe, executables)) {
                     return true;
                 }
                 if (found) {
@@ -374,28 +551,41 @@ std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wa
             main[it->second].windows.push_back(w);
             continue;
         }
-        unpinned_by_key.emplace(key, main.size());
-        main.add(unpinned_item(w, std::move(key)));
+        const std::size_t index = main.size();
+        main.add(unpinned_item(w, std::move(key)), std::move(window_prepared));
+        unpinned_by_key.emplace(main[index].Id, index);
+    }
+    unpinned_by_key.clear();
+
+    for (std::size_t i = 0; i < main.size(); ++i) {
+        main[i].state = main.state(i, wallpaper_pin_id);
+    }
+    for (std::size_t i = 0; i < resident.size(); ++i) {
+        resident[i].state = resident.state(i, wallpaper_pin_id);
     }
 
-    std::vector<DockItem> all = main.take();
-    std::vector<std::pair<std::string, DockItem>> unpinned;
-    for (std::size_t i = pinned_count; i < all.size(); ++i) {
-        unpinned.emplace_back(unicode_lower(all[i].Name), std::move(all[i]));
+    std::vector<DockItem> items = main.take();
+    std::vector<std::pair<std::string, std::size_t>> unpinned;
+    unpinned.reserve(items.size() - pinned_count);
+    for (std::size_t i = pinned_count; i < items.size(); ++i) {
+        unpinned.emplace_back(unicode_lower(items[i].Name), i);
     }
-    all.resize(pinned_count);
     std::stable_sort(unpinned.begin(), unpinned.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [name, item] : unpinned) {
-        all.push_back(std::move(item));
+    std::vector<DockItem> residents = resident.take();
+    std::vector<DockItem> all;
+    all.reserve(items.size() + residents.size() + 1);
+    for (std::size_t i = 0; i < pinned_count; ++i) {
+        all.push_back(std::move(items[i]));
     }
-    for (DockItem& item : resident.take()) {
+    for (const auto& [name, i] : unpinned) {
+        all.push_back(std::move(items[i]));
+    }
+    for (DockItem& item : residents) {
         all.push_back(std::move(item));
     }
     all.push_back(recycle_bin_dock_item());
-    for (DockItem& item : all) {
-        item.state = item_state(item, facts, wallpaper_pin_id);
-    }
+    all.back().state = item_state(all.back(), facts, wallpaper_pin_id);
     return all;
 }
 
