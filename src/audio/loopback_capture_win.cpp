@@ -156,7 +156,9 @@ struct Activation {
 };
 
 Activation activate_loopback_client(std::uint32_t process_id, const CaptureState& state) {
-    DynamicLibrary mmdevapi(L"mmdevapi.dll");
+    // Kept loaded for the life of the process: an activation given up on (or the system's own
+    // worker threads) may still run code of the library after this function has returned.
+    static DynamicLibrary mmdevapi(L"mmdevapi.dll");
     auto* activate =
         mmdevapi.find<platform::ActivateAudioInterfaceAsyncFn>("ActivateAudioInterfaceAsync");
     if (activate == nullptr) {
