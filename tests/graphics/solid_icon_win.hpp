@@ -1,38 +1,54 @@
 #pragma once
-// A 16 x 16 icon of one colour, made the way shell icons are (a 32-bit colour bitmap and a
-// mask), for tests that hand icons to drawing code and must destroy them again.
+// Icons made the way shell icons are (a 32-bit colour bitmap and a mask), for tests and probes
+// that hand icons to drawing or decoding code and must destroy them again.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace vellora::graphics::testing {
 
-// `argb` fills every pixel; nullptr when the bitmap cannot be made. The caller destroys it.
-inline HICON solid_icon(std::uint32_t argb) {
+// A size x size icon whose straight (not premultiplied) 0xAARRGGBB pixels come from
+// `pixel(x, y)`; nullptr when the bitmap cannot be made. The caller destroys it.
+inline HICON argb_icon(int size, const std::function<std::uint32_t(int, int)>& pixel) {
     BITMAPV5HEADER h{};
     h.bV5Size = sizeof(h);
-    h.bV5Width = 16;
-    h.bV5Height = -16;
+    h.bV5Width = size;
+    h.bV5Height = -size;
     h.bV5Planes = 1;
     h.bV5BitCount = 32;
-    h.bV5Compression = BI_RGB;
+    h.bV5Compression = BI_BITFIELDS;
+    h.bV5RedMask = 0x00FF0000;
+    h.bV5GreenMask = 0x0000FF00;
+    h.bV5BlueMask = 0x000000FF;
+    h.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
     HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS,
                                       &bits, nullptr, 0);
     if (!colour) {
         return nullptr;
     }
-    auto* px = static_cast<std::uint32_t*>(bits);
-    for (int i = 0; i < 256; ++i) {
-        px[i] = argb;
+    auto* words = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            words[y * size + x] = pixel(x, y);
+        }
     }
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+    // Rows of a monochrome bitmap are padded to 16 bits.
+    std::vector<std::uint8_t> mask_bits(static_cast<std::size_t>(((size + 15) / 16) * 2) * size, 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
     ICONINFO info{TRUE, 0, 0, mask, colour};
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(mask);
     DeleteObject(colour);
     return icon;
+}
+
+// A 16 x 16 icon with `argb` in every pixel.
+inline HICON solid_icon(std::uint32_t argb) {
+    return argb_icon(16, [argb](int, int) { return argb; });
 }
 
 }  // namespace vellora::graphics::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/com_win.hpp"
+#include "graphics/solid_icon_win.hpp"
 
 namespace vellora::graphics {
 namespace {
@@ -54,39 +55,13 @@ std::vector<std::uint8_t> encode_png(std::uint32_t w, std::uint32_t h,
     return bytes;
 }
 
-// A 32-bit icon whose premultiplied-free straight pixels come from `pixel(x, y)`.
+// A 32-bit icon whose straight (not premultiplied) pixels come from `pixel(x, y)`.
 HICON make_icon(int size, const std::function<Straight(int, int)>& pixel) {
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof(header);
-    header.bV5Width = size;
-    header.bV5Height = -size;
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                     &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    auto* words = static_cast<std::uint32_t*>(bits);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const Straight p = pixel(x, y);
-            words[y * size + x] = (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) |
-                                  (std::uint32_t{p.g} << 8) | p.b;
-        }
-    }
-    std::vector<std::uint8_t> mask_bits(static_cast<std::size_t>(((size + 15) / 16) * 2) * size, 0);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
-    ICONINFO info{TRUE, 0, 0, mask, color};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
+    return testing::argb_icon(size, [&pixel](int x, int y) {
+        const Straight p = pixel(x, y);
+        return (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) |
+               (std::uint32_t{p.g} << 8) | p.b;
+    });
 }
 
 class WicImageTest : public ::testing::Test {
