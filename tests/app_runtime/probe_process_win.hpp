@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "testing/eventually.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,20 +94,6 @@ inline std::optional<json::Value> read_json(const std::filesystem::path& path) {
         return std::nullopt;
     }
     return std::move(parsed).value();
-}
-
-// Polls until the condition holds; false when it did not within the bound.
-inline bool eventually(const std::function<bool()>& condition, DWORD bound_ms = 20000) {
-    const ULONGLONG end = GetTickCount64() + bound_ms;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount64() > end) {
-            return false;
-        }
-        Sleep(20);
-    }
 }
 
 }  // namespace vellora::testing

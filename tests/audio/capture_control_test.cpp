@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/eventually.hpp"
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -11,24 +15,22 @@ namespace {
 
 // Waits (without asserting on how long it took) for a capture thread to record its end.
 bool wait_finished(const CaptureState& state) {
-    for (int i = 0; i < 1000 && !state.finished(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return state.finished();
+    return vellora::testing::eventually([&] { return state.finished(); });
 }
 
 TEST(CaptureControl, ThreadRecordsHowTheCaptureEnded) {
     for (const CaptureEnd end : {CaptureEnd{}, CaptureEnd{0}, CaptureEnd{-1},
                                  CaptureEnd{static_cast<std::int32_t>(0x80004001u)}}) {
-        std::uint32_t seen_pid = 0;
-        auto state = start_capture(4242, [&seen_pid, end](std::uint32_t pid, CaptureState& s) {
-            seen_pid = pid;
+        // Shared, not on this stack: the detached thread may outlive a failed wait.
+        auto seen_pid = std::make_shared<std::atomic<std::uint32_t>>(0);
+        auto state = start_capture(4242, [seen_pid, end](std::uint32_t pid, CaptureState& s) {
+            *seen_pid = pid;
             s.packets = 3;
             return end;
         });
         ASSERT_TRUE(wait_finished(*state));
         const CaptureStats stats = read_capture_stats(*state);
-        EXPECT_EQ(seen_pid, 4242u);
+        EXPECT_EQ(*seen_pid, 4242u);
         EXPECT_TRUE(stats.finished);
         EXPECT_EQ(stats.status, end);
         EXPECT_EQ(stats.packets, 3u);
@@ -53,10 +55,7 @@ TEST(CaptureControl, RunningCaptureEndsAfterTheOwnerLetsGo) {
         EXPECT_FALSE(owner.capture()->finished());
     }
     // The thread still holds its reference until it sees the flag; then the state is freed.
-    for (int i = 0; i < 1000 && !watch.expired(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(vellora::testing::eventually([&] { return watch.expired(); }));
 }
 
 TEST(CaptureControl, SwitchingProcessesStopsTheOldCapture) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/eventually.hpp"
+
 #include <string>
 
 #include "graphics/test_window_class_win.hpp"
@@ -196,10 +198,9 @@ class ForeignWindow {
         }
         CloseHandle(process_.hThread);
         WaitForInputIdle(process_.hProcess, 10000);
-        for (int i = 0; i < 200 && !window_; ++i) {  // up to ten seconds for the window
-            window_ = FindWindowW(L"VelloraCloakTarget", title);
-            if (!window_) Sleep(50);
-        }
+        vellora::testing::eventually(
+            [&] { return (window_ = FindWindowW(L"VelloraCloakTarget", title)) != nullptr; },
+            std::chrono::milliseconds(50));
     }
     ~ForeignWindow() {
         if (process_.hProcess) {

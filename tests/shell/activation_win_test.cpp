@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/eventually.hpp"
+
 #include <chrono>
 #include <thread>
 
@@ -48,14 +50,8 @@ TEST(ActivationWin, HiddenOnlyWindowIsShownAndActivated) {
     EXPECT_FALSE(outcome->process_id);  // nothing was started
     // The window is shown asynchronously: its own thread carries the request out when it next
     // pumps messages, so wait for that rather than sampling once.
-    bool visible = false;
-    for (int i = 0; i < 500 && !visible; ++i) {
-        visible = IsWindowVisible(to_hwnd(hidden->window)) != FALSE;
-        if (!visible) {
-            Sleep(10);
-        }
-    }
-    EXPECT_TRUE(visible);
+    EXPECT_TRUE(vellora::testing::eventually(
+        [&] { return IsWindowVisible(to_hwnd(hidden->window)) != FALSE; }));
 }
 
 TEST(ActivationWin, ToggleMinimisesTheFrontWindow) {

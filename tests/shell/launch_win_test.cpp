@@ -1,6 +1,8 @@
 #include "shell/launch_win.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/eventually.hpp"
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -31,7 +33,9 @@ std::string fixture() {
 
 // Reads the fixture's report (UTF-16 command line and folder), waiting for it to appear.
 std::vector<std::wstring> read_report(const std::filesystem::path& file) {
-    for (int i = 0; i < 200; ++i) {
+    std::vector<std::wstring> report;
+    vellora::testing::eventually(
+        [&] {
         std::ifstream in(file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!bytes.empty() && bytes.size() % 2 == 0) {
@@ -42,11 +46,15 @@ std::vector<std::wstring> read_report(const std::filesystem::path& file) {
                  start = nl + 1) {
                 lines.push_back(text.substr(start, nl - start));
             }
-            if (lines.size() == 2) return lines;
+            if (lines.size() == 2) {
+                report = std::move(lines);
+                return true;
+            }
         }
-        std::this_thread::sleep_for(50ms);
-    }
-    return {};
+        return false;
+        },
+        50ms);
+    return report;
 }
 
 void write_link(const std::filesystem::path& link, const std::wstring& target,

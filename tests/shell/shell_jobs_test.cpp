@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/eventually.hpp"
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -30,14 +32,14 @@ class GatedJobs : public ::testing::Test {
   protected:
     std::vector<ShellJobTable::Finished> drain_until(ShellJobTable& table, std::size_t count) {
         std::vector<ShellJobTable::Finished> all;
-        for (int i = 0; i < 2000 && all.size() < count; ++i) {
-            for (auto& f : table.drain()) {
-                all.push_back(std::move(f));
-            }
-            if (all.size() < count) {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
+        vellora::testing::eventually(
+            [&] {
+                for (auto& f : table.drain()) {
+                    all.push_back(std::move(f));
+                }
+                return all.size() >= count;
+            },
+            1ms);
         return all;
     }
     ManualClock clock;

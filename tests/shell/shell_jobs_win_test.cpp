@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "testing/eventually.hpp"
 #include <shlobj.h>
 
 #include <chrono>
@@ -21,14 +23,14 @@ using namespace std::chrono_literals;
 using testing::FixtureProcess;
 using testing::ProcessReaper;
 
-// Drains the table until `count` replies came (at most ~20 s), then keeps draining briefly to
-// catch any second reply.
+// Drains the table until `count` replies came, then keeps draining briefly to catch any second
+// reply.
 std::vector<ShellJobTable::Finished> collect(ShellJobTable& table, std::size_t count) {
     std::vector<ShellJobTable::Finished> all;
-    for (int i = 0; i < 2000 && all.size() < count; ++i) {
+    vellora::testing::eventually([&] {
         for (auto& f : table.drain()) all.push_back(std::move(f));
-        if (all.size() < count) std::this_thread::sleep_for(10ms);
-    }
+        return all.size() >= count;
+    });
     for (int i = 0; i < 20; ++i) {
         for (auto& f : table.drain()) all.push_back(std::move(f));
         std::this_thread::sleep_for(10ms);
@@ -92,10 +94,8 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     EXPECT_TRUE(ends_with_ignore_ascii_case(*image, "\\jobbed_app.exe"));
     EXPECT_TRUE(finished[0].reply.program_path);
 
-    for (int i = 0; i < 200 && !has_window(*finished[0].reply.process_id); ++i) {
-        std::this_thread::sleep_for(25ms);
-    }
-    ASSERT_TRUE(has_window(*finished[0].reply.process_id));
+    ASSERT_TRUE(
+        vellora::testing::eventually([&] { return has_window(*finished[0].reply.process_id); }, 25ms));
 
     // Now running with a window: a second click activates it and starts nothing.
     auto second_cell = std::make_shared<LaunchStartCell>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/eventually.hpp"
+
 #include <thread>
 
 #include "lighting/discovery/device_definition.hpp"
@@ -35,13 +37,8 @@ Recipe animated(std::string id, std::uint8_t effect, std::vector<std::string> co
 // client.
 bool wait_for_runs_to_end(std::string_view lamp,
                           const std::shared_ptr<SharedLightingClient>& client) {
-    for (int i = 0; i < 20000; ++i) {
-        if (!running_recipe_id(lamp) && client.use_count() == 1) {
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return vellora::testing::eventually(
+        [&] { return !running_recipe_id(lamp) && client.use_count() == 1; }, 1ms);
 }
 
 class Recipes : public ::testing::Test {
