@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include "testing/eventually.hpp"
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora::testing {
 

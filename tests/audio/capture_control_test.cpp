@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/eventually.hpp"
-
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "testing/eventually.hpp"
 
 namespace vellora::audio {
 namespace {

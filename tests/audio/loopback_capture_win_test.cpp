@@ -9,15 +9,13 @@
 #include <thread>
 
 #include "platform/win/wine_compat_win.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora::audio {
 namespace {
 
 bool wait_finished(const CaptureState& state) {
-    for (int i = 0; i < 3000 && !state.finished(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return state.finished();
+    return vellora::testing::eventually([&] { return state.finished(); });
 }
 
 TEST(LoopbackCapture, WithoutProcessLoopbackTheCaptureEndsWithAStatus) {

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/eventually.hpp"
-
 #include <string>
 
 #include "graphics/test_window_class_win.hpp"
 #include "graphics/window_cloak_win.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora::graphics {
 namespace {

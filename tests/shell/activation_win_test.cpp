@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "testing/eventually.hpp"
-
 #include <chrono>
 #include <thread>
 
@@ -11,6 +9,7 @@
 #include "shell/fixture_process_win.hpp"
 #include "shell/shell_env_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora {
 namespace {
@@ -70,16 +69,12 @@ TEST(ActivationWin, ToggleMinimisesTheFrontWindow) {
     EXPECT_TRUE(toggle_running_item(env, item, false));  // in front already: nothing to do
     EXPECT_FALSE(IsIconic(to_hwnd(window->window)));
     EXPECT_TRUE(toggle_running_item(env, item, true));
-    for (int i = 0; i < 100 && !IsIconic(to_hwnd(window->window)); ++i) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(IsIconic(to_hwnd(window->window)));
+    EXPECT_TRUE(vellora::testing::eventually(
+        [&] { return IsIconic(to_hwnd(window->window)) != FALSE; }, 20ms));
     // A minimised window is restored by the next click.
     EXPECT_TRUE(toggle_running_item(env, item, true));
-    for (int i = 0; i < 100 && IsIconic(to_hwnd(window->window)); ++i) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_FALSE(IsIconic(to_hwnd(window->window)));
+    EXPECT_TRUE(vellora::testing::eventually(
+        [&] { return IsIconic(to_hwnd(window->window)) == FALSE; }, 20ms));
 }
 
 TEST(ActivationWin, AppNotRunningWithoutProcessOrWindow) {

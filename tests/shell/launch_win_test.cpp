@@ -1,8 +1,6 @@
 #include "shell/launch_win.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/eventually.hpp"
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -17,6 +15,7 @@
 #include "platform/win/wine_compat_win.hpp"
 #include "shell/fixture_process_win.hpp"
 #include "shell/process_info_win.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora {
@@ -36,22 +35,23 @@ std::vector<std::wstring> read_report(const std::filesystem::path& file) {
     std::vector<std::wstring> report;
     vellora::testing::eventually(
         [&] {
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!bytes.empty() && bytes.size() % 2 == 0) {
-            std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-            std::vector<std::wstring> lines;
-            std::size_t start = 0;
-            for (std::size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos;
-                 start = nl + 1) {
-                lines.push_back(text.substr(start, nl - start));
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+            if (!bytes.empty() && bytes.size() % 2 == 0) {
+                std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+                std::vector<std::wstring> lines;
+                std::size_t start = 0;
+                for (std::size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos;
+                     start = nl + 1) {
+                    lines.push_back(text.substr(start, nl - start));
+                }
+                if (lines.size() == 2) {
+                    report = std::move(lines);
+                    return true;
+                }
             }
-            if (lines.size() == 2) {
-                report = std::move(lines);
-                return true;
-            }
-        }
-        return false;
+            return false;
         },
         50ms);
     return report;

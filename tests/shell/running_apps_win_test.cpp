@@ -11,6 +11,7 @@
 #include "base/utf.hpp"
 #include "shell/fixture_process_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora {
 namespace {
@@ -58,9 +59,8 @@ TEST_F(RunningAppsScan, PinnedFixtureFollowsItsWindows) {
     EXPECT_GE(item->state, kStateWindowOpen);
 
     ShowWindow(to_hwnd(item->windows[0].window), SW_MINIMIZE);
-    for (int i = 0; i < 50 && !IsIconic(to_hwnd(item->windows[0].window)); ++i) {
-        std::this_thread::sleep_for(20ms);
-    }
+    vellora::testing::eventually(
+        [&] { return IsIconic(to_hwnd(item->windows[0].window)) != FALSE; }, 20ms);
     items = collect_running_apps(pins, false);
     item = find_item(items, "fixture");
     ASSERT_NE(item, nullptr);

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/eventually.hpp"
-
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include "testing/eventually.hpp"
 
 namespace vellora {
 namespace {

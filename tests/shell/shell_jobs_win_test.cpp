@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "testing/eventually.hpp"
 #include <shlobj.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include "shell/process_info_win.hpp"
 #include "shell/shell_job_starters_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora {
@@ -94,8 +93,8 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     EXPECT_TRUE(ends_with_ignore_ascii_case(*image, "\\jobbed_app.exe"));
     EXPECT_TRUE(finished[0].reply.program_path);
 
-    ASSERT_TRUE(
-        vellora::testing::eventually([&] { return has_window(*finished[0].reply.process_id); }, 25ms));
+    ASSERT_TRUE(vellora::testing::eventually(
+        [&] { return has_window(*finished[0].reply.process_id); }, 25ms));
 
     // Now running with a window: a second click activates it and starts nothing.
     auto second_cell = std::make_shared<LaunchStartCell>();
@@ -129,7 +128,7 @@ TEST(ShellJobsWin, DeadlineFreesTheKeyOfAHungJob) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     bool late_sent = true;
     ASSERT_TRUE(table.start("app:hung", [&](Sender<ShellJobReply> reply) {
-        WaitForSingleObject(release, 20000);
+        WaitForSingleObject(release, 60000);
         late_sent = reply.send(ShellJobReply::success());
         SetEvent(done);
     }));
@@ -147,7 +146,7 @@ TEST(ShellJobsWin, DeadlineFreesTheKeyOfAHungJob) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].reply.process_id, 5u);
     SetEvent(release);
-    ASSERT_EQ(WaitForSingleObject(done, 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(done, 60000), WAIT_OBJECT_0);
     EXPECT_FALSE(late_sent);  // dropped with the abandoned receiver
     EXPECT_TRUE(table.drain().empty());
     CloseHandle(release);

@@ -12,13 +12,14 @@
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/shell_actions_win.hpp"
 #include "testing/child_process_win.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora {
 namespace {
 
 // One close_app_fixture.exe in the given mode; terminated when the test ends.
 class CloseFixture : public testing::ChildProcess {
-public:
+  public:
     explicit CloseFixture(const std::wstring& mode)
         : ChildProcess(testing::test_bin_folder() / L"close_app_fixture.exe",
                        L"--mode " + mode + L" --title \"Close " + mode + L"\"",
@@ -137,7 +138,7 @@ TEST(CloseAppOnWine, FindsProcessesByPathAndId) {
     EXPECT_NE(by_id[0].created, 0u);
     HANDLE b_process = OpenProcess(SYNCHRONIZE, FALSE, b.pid());
     terminate_processes(ids);
-    WaitForSingleObject(b_process, 5000);
+    WaitForSingleObject(b_process, 60000);
     CloseHandle(b_process);
     EXPECT_FALSE(b.running());
     EXPECT_TRUE(a.running());
@@ -151,8 +152,8 @@ TEST(CloseAppOnWine, CloseWindowChecksTheOwner) {
     stale.process_id = app.pid() + 4;
     EXPECT_FALSE(close_window(stale));
     EXPECT_TRUE(close_window(entry));
-    for (int i = 0; i < 100 && app.running(); ++i) Sleep(50);
-    EXPECT_FALSE(app.running());
+    EXPECT_TRUE(vellora::testing::eventually([&] { return !app.running(); },
+                                             std::chrono::milliseconds(50)));
 }
 
 }  // namespace

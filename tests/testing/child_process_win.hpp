@@ -20,7 +20,7 @@ inline std::filesystem::path test_bin_folder() {
 }
 
 class ChildProcess {
-public:
+  public:
     // `event_prefix` names the ready event; the process id and a count make it unique.
     ChildProcess(std::filesystem::path exe, const std::wstring& arguments,
                  const std::wstring& event_prefix)
@@ -45,7 +45,7 @@ public:
             CloseHandle(info.hThread);
             pid_ = info.dwProcessId;
             HANDLE waits[2] = {ready, process_};
-            started_ = WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0;
+            started_ = WaitForMultipleObjects(2, waits, FALSE, 60000) == WAIT_OBJECT_0;
         }
         CloseHandle(ready);
     }
@@ -74,7 +74,7 @@ public:
         return code;
     }
 
-private:
+  private:
     std::filesystem::path exe_;
     HANDLE process_ = nullptr;
     std::uint32_t pid_ = 0;

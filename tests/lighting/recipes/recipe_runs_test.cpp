@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/eventually.hpp"
-
 #include <thread>
 
 #include "lighting/discovery/device_definition.hpp"
@@ -11,6 +9,7 @@
 #include "lighting/fake_lamp.hpp"
 #include "lighting/lan/sessions.hpp"
 #include "lighting/recipes/recipe_math.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::lighting {
