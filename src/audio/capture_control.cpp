@@ -1,19 +1,19 @@
 #include "audio/capture_control.hpp"
 
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "base/detached_thread.hpp"
 
 namespace vellora::audio {
 
 std::shared_ptr<CaptureState> start_capture(std::uint32_t process_id, CaptureRunner runner) {
     auto state = std::make_shared<CaptureState>();
-    try {
-        std::thread([state, process_id, runner = std::move(runner)]() mutable {
+    const bool started =
+        start_detached_thread([state, process_id, runner = std::move(runner)]() mutable {
             const CaptureEnd end = runner(process_id, *state);
             state->finish(end);
-        }).detach();
-    } catch (const std::system_error&) {
+        });
+    if (!started) {
         // No thread: the capture ends before it began, as a failure without an error code.
         state->finish(0);
     }

@@ -1,9 +1,8 @@
 #include "main/lighting_modes.hpp"
 
-#include <system_error>
-#include <thread>
 #include <variant>
 
+#include "base/detached_thread.hpp"
 #include "lighting/auth/login.hpp"
 #include "lighting/self_test.hpp"
 
@@ -34,16 +33,11 @@ Result<LoginCheckJob> start_lighting_login_check(const std::filesystem::path& fo
     lighting::LoginEventSink sink = [tx = std::move(tx)](lighting::LoginEvent event) mutable {
         return tx.try_send(to_check_event(std::move(event)));
     };
-    try {
-        std::thread(
-            [folder, cancel](lighting::LoginEventSink s) {
-                lighting::qr_login_job(lighting::system_lighting_platform(), folder, std::move(s),
-                                       cancel);
-            },
-            std::move(sink))
-            .detach();
-    } catch (const std::system_error& e) {
-        return Error(kEFail, std::string("cannot start the login worker: ") + e.what());
+    if (!start_detached_thread([folder, cancel, s = std::move(sink)]() mutable {
+            lighting::qr_login_job(lighting::system_lighting_platform(), folder, std::move(s),
+                                   cancel);
+        })) {
+        return Error(kEFail, "cannot start the login worker");
     }
     return LoginCheckJob{std::move(rx), std::move(cancel)};
 }

@@ -2,11 +2,7 @@
 
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
-
 #include "base/com_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
 #include "shell/activation.hpp"
 #include "shell/launch_plan.hpp"
 #include "shell/launch_win.hpp"
@@ -15,8 +11,6 @@
 
 namespace vellora {
 namespace {
-
-using SetThreadDescriptionFn = HRESULT WINAPI(HANDLE, PCWSTR);
 
 // The common frame: a single-threaded apartment around the work (none: failed without work),
 // the payload dropped before the apartment ends, then the one reply.
@@ -40,23 +34,6 @@ ShellJobReply from_result(const Result<void>& r) {
 }
 
 }  // namespace
-
-bool spawn_shell_job_thread(std::function<void()> body) {
-    try {
-        std::thread([body = std::move(body)]() mutable {
-            // Windows 10 1607 and later; the name only helps debuggers.
-            static auto* describe =
-                find_loaded_export<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription");
-            if (describe) {
-                describe(GetCurrentThread(), L"Vellora shell launch");
-            }
-            body();
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
 
 void app_launch_job(LaunchRequest request, Sender<ShellJobReply> reply) {
     run_in_apartment(reply, [&] {

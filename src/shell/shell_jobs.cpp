@@ -1,9 +1,12 @@
 #include "shell/shell_jobs.hpp"
 
-#include <system_error>
-#include <thread>
+#include "base/detached_thread.hpp"
 
 namespace vellora {
+
+bool spawn_shell_job_thread(std::function<void()> body) {
+    return start_detached_thread(std::move(body), "Vellora shell launch");
+}
 
 bool LaunchStartCell::set(Instant when) {
     std::lock_guard lock(mutex_);

@@ -69,7 +69,7 @@ std::string tray_native_job_key();
 // Starts a thread that runs `body` with the reply sender; false when no thread could be made.
 using JobSpawner = std::function<bool(std::function<void()> body)>;
 
-// A detached std::thread; the Windows build names it "Vellora shell launch".
+// A detached thread named "Vellora shell launch" for debuggers.
 bool spawn_shell_job_thread(std::function<void()> body);
 
 // The table of outstanding shell jobs (UI thread only).

@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
+#include "base/detached_thread.hpp"
 #include "base/utf.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/window_enum_win.hpp"
@@ -17,14 +16,14 @@ namespace vellora {
 namespace {
 
 class HandleWatch final : public ProcessWatch {
-public:
+  public:
     explicit HandleWatch(HANDLE process) noexcept : process_(process) {}
     ~HandleWatch() override { CloseHandle(process_); }
     HandleWatch(const HandleWatch&) = delete;
     HandleWatch& operator=(const HandleWatch&) = delete;
     bool running() const override { return WaitForSingleObject(process_, 0) != WAIT_OBJECT_0; }
 
-private:
+  private:
     HANDLE process_;
 };
 
@@ -45,18 +44,6 @@ std::optional<std::uint32_t> session_of(std::uint32_t process_id) {
         return std::nullopt;
     }
     return session;
-}
-
-// Starts a detached thread; false when none could be made (the body is then dropped, and with
-// it any channel end it holds).
-template <typename F>
-bool spawn_detached(F&& body) noexcept {
-    try {
-        std::thread(std::forward<F>(body)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
 }
 
 struct ResponseProbe {
@@ -108,10 +95,10 @@ Receiver<bool> request_app_exit(std::span<const WindowEntry> windows,
         paths, ids, [](std::uint32_t pid) { return process_image_path(pid); }, system_root);
 
     auto [sender, receiver] = make_channel<bool>(1);
-    spawn_detached([reply = std::move(sender), targets = std::move(targets),
-                    ids = std::move(ids)]() mutable {
-        close_application(std::move(reply), std::move(targets), std::move(ids));
-    });
+    start_detached_thread(
+        [reply = std::move(sender), targets = std::move(targets), ids = std::move(ids)]() mutable {
+            close_application(std::move(reply), std::move(targets), std::move(ids));
+        });
     return std::move(receiver);
 }
 
@@ -138,9 +125,8 @@ void restart_manager_shutdown(Sender<RestartDone> done, std::shared_ptr<RestartS
         gate->session_active = true;
         gate->session = session;
     }
-    const DWORD registered = RmRegisterResources(session, 0, nullptr,
-                                                 static_cast<UINT>(entries.size()),
-                                                 entries.data(), 0, nullptr);
+    const DWORD registered = RmRegisterResources(
+        session, 0, nullptr, static_cast<UINT>(entries.size()), entries.data(), 0, nullptr);
     if (registered == ERROR_SUCCESS) {
         bool cancelled = false;
         {
@@ -241,7 +227,7 @@ void WinCloseEnv::restart_manager_close(std::span<const RestartTarget> roots) {
     }
     auto gate = std::make_shared<RestartSessionGate>();
     auto [sender, receiver] = make_channel<RestartDone>(1);
-    spawn_detached([done = std::move(sender), gate, entries = std::move(entries)]() mutable {
+    start_detached_thread([done = std::move(sender), gate, entries = std::move(entries)]() mutable {
         restart_manager_shutdown(std::move(done), std::move(gate), std::move(entries));
     });
     RestartDone message;
@@ -260,6 +246,8 @@ void WinCloseEnv::terminate_processes(std::span<const std::uint32_t> ids) {
     vellora::terminate_processes(ids);
 }
 
-Clock& WinCloseEnv::clock() { return system_clock(); }
+Clock& WinCloseEnv::clock() {
+    return system_clock();
+}
 
 }  // namespace vellora

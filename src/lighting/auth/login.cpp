@@ -2,9 +2,8 @@
 
 #include <chrono>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "base/detached_thread.hpp"
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/endpoints.hpp"
 #include "lighting/records_json.hpp"
@@ -306,13 +305,10 @@ Result<QrLoginHandle> start_qr_login(const LightingPlatform& platform,
     LoginEventSink sink = [tx = std::move(tx)](LoginEvent event) mutable {
         return tx.try_send(std::move(event));
     };
-    try {
-        std::thread([&platform, folder, cancel](
-                        LoginEventSink s) { qr_login_job(platform, folder, std::move(s), cancel); },
-                    std::move(sink))
-            .detach();
-    } catch (const std::system_error& e) {
-        return Error(kEFail, std::string("cannot start the login worker: ") + e.what());
+    if (!start_detached_thread([&platform, folder, cancel, s = std::move(sink)]() mutable {
+            qr_login_job(platform, folder, std::move(s), cancel);
+        })) {
+        return Error(kEFail, "cannot start the login worker");
     }
     return QrLoginHandle{std::move(rx), std::move(cancel)};
 }

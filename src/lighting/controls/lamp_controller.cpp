@@ -1,9 +1,8 @@
 #include "lighting/controls/lamp_controller.hpp"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
+#include "base/detached_thread.hpp"
 #include "lighting/auth/login.hpp"
 #include "lighting/discovery/device_definition.hpp"
 #include "lighting/properties.hpp"
@@ -191,9 +190,9 @@ void ensure_control_worker(LampController& c) {
         return;  // the queued changes wait for a later call
     }
     c.worker_running = true;
-    try {
-        std::thread(lamp_control_worker, std::move(*folder), c.shared_from_this()).detach();
-    } catch (const std::system_error&) {
+    if (!start_detached_thread([folder = std::move(*folder), controller = c.shared_from_this()] {
+            lamp_control_worker(folder, controller);
+        })) {
         finish_worker(c);
     }
 }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "base/detached_thread.hpp"
 #include "lighting/lamp_jobs.hpp"
 #include "lighting/properties.hpp"
 #include "lighting/recipes/recipe_math.hpp"
@@ -140,11 +139,13 @@ RecipeOutcome apply_recipe(const Recipe& recipe, const LampState& lamp,
             }
             r.runs.insert_or_assign(lamp.device.id, RunEntry{normalized->id, cancel});
         }
-        try {
-            std::thread(run_recipe_loop, *normalized, lamp, std::move(client), cancel,
-                        std::move(owner), std::ref(clock))
-                .detach();
-        } catch (const std::system_error&) {
+        const bool started =
+            start_detached_thread([recipe = *normalized, lamp, client = std::move(client), cancel,
+                                   owner = std::move(owner), &clock]() mutable {
+                run_recipe_loop(std::move(recipe), std::move(lamp), std::move(client),
+                                std::move(cancel), std::move(owner), clock);
+            });
+        if (!started) {
             unregister_run(lamp.device.id, cancel);
             return RecipeFailed{std::string(kAnimationStartFailedText)};
         }
