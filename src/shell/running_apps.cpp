@@ -6,6 +6,7 @@
 
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
+#include "shell/window_matching.hpp"
 
 namespace vellora {
 namespace {
