@@ -72,7 +72,7 @@ bool same_executable(std::string_view a, std::string_view b);
 // Both items have an executable and they are the same program.
 bool items_same_executable(const App& a, const App& b, ExecutableFacts& facts);
 
-// The app rule with the system's executable comparison.
+// same_app of appearance/app_rules.hpp with the system's executable comparison.
 bool same_app(const App& a, const App& b);
 
 // The process images that closing or quitting an item acts on. `system_root` is the value of

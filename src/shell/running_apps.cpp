@@ -60,7 +60,8 @@ std::uint8_t item_state(const DockItem& item, const RunningAppsFacts& facts,
     return kStateNotRunning;
 }
 
-// The program rule of window_program_matches_item after its cheap checks have passed.
+// The item runs the window's program and none of its windows has another app id; asked once
+// the cheap checks of window_program_matches_item have passed.
 bool program_matches(const WindowMatchContext& context, const DockItem& item,
                      const PreparedExecutable& item_exe, ExecutableFacts& facts) {
     if (!same_executable(item_exe, context.window_path, context.folders, facts)) {

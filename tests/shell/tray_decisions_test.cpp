@@ -83,12 +83,12 @@ TEST(TrayDecisions, TrayEntryOnDock) {
         const char* entry;
         bool on_dock;
     } cases[] = {
-        {"Chat", true},                  // pair rule, path on the dock
-        {"Other", false},                // pair rule, path not on the dock
+        {"Chat", true},                  // a record of that name, its program on the dock
+        {"Other", false},                // a record of that name, its program not on the dock
         {"Twin", false},                 // a later record names another program
-        {"Chat: 3 new messages", true},  // colon rule
+        {"Chat: 3 new messages", true},  // the name before the colon has a record
         {"Chat：新消息", true},          // full-width colon
-        {"网易云音乐 正在播放", true},   // music-client rule
+        {"网易云音乐 正在播放", true},   // the music client's tooltip, decided by its record
         {"VELLORA · 桌面美化", true},
         {"volume", true},  // name set
         {"Unknown", false},
