@@ -66,8 +66,8 @@ struct SecondInstancePlan {
 FirstInstancePlan plan_first_instance(const InstanceRequest& request) noexcept;
 SecondInstancePlan plan_second_instance(const InstanceRequest& request) noexcept;
 
-// What the running instance makes of an activation message. Anything but the documented
-// values is refused: the message filter lets lower-integrity processes post it.
+// What the running instance makes of an activation message. Anything but a settings page code
+// or kActivationQuit is refused: the message filter lets lower-integrity processes post it.
 struct ActivationRequest {
     bool quit = false;
     std::uint8_t settings_page = kSettingsPageHome;  // meaningful when quit is false

@@ -84,8 +84,8 @@ RECT to_rect(const graphics::RectI& r) noexcept {
     return RECT{r.left, r.top, r.right, r.bottom};
 }
 
-// Set-up step 7: the music client's main window becomes the watched window and its process
-// the capture target.
+// The music client's main window becomes the watched window and its process the capture
+// target; neither while the client is not running.
 void watch_music_client(Harness& h) {
     const auto found = find_music_client_windows();
     h.track.source.window = found ? found->first : nullptr;

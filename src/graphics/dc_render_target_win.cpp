@@ -44,8 +44,8 @@ void DcRenderTarget::drop_d2d_objects() noexcept {
 
 Result<DcRenderTarget> create_dc_render_target(std::int32_t width, std::int32_t height,
                                                bool layered) noexcept {
-    // Members are released in the documented order by the target's destructor whenever a step
-    // below fails, and the surface goes with it.
+    // Whenever a step below fails, the target's destructor releases the members made so far in
+    // drop_d2d_objects' order, and the surface goes with it.
     DcRenderTarget t;
     auto surface = create_dib_surface(width, height);
     if (!surface) {

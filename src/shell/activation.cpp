@@ -6,7 +6,8 @@
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
+#include "shell/window_matching.hpp"
 
 namespace vellora {
 namespace {

@@ -3,12 +3,22 @@
 // running state.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "appearance/settings_records.hpp"
 #include "shell/window_entry.hpp"
 
 namespace vellora {
+
+// A launch item that names a packaged app (or a program) through the shell's apps folder.
+inline constexpr std::string_view kAppsFolderPrefix = "shell:AppsFolder\\";
+// File Explorer's app id; its windows belong to the shell's explorer.exe.
+inline constexpr std::string_view kExplorerAppId = "Microsoft.Windows.Explorer";
+// The ids of the dock's built-in items.
+inline constexpr std::string_view kSettingsItemId = "vellora:settings";
+inline constexpr std::string_view kOverflowItemId = "vellora:overflow";
+inline constexpr std::string_view kRecycleBinItemId = "vellora:recycle-bin";
 
 // The state byte of a dock item.
 enum DockItemState : std::uint8_t {

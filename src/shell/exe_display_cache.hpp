@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 
 namespace vellora {
 

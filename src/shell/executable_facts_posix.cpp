@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "shell/app_identity.hpp"
 #include "shell/exe_display_cache.hpp"
+#include "shell/executable_identity.hpp"
 
 namespace vellora {
 namespace {

@@ -7,8 +7,8 @@
 #include "base/com_win.hpp"
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
-#include "shell/app_identity.hpp"
 #include "shell/exe_display_cache.hpp"
+#include "shell/executable_identity.hpp"
 
 namespace vellora {
 namespace {

@@ -5,7 +5,7 @@
 #include "appearance/app_rules.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/dock_item.hpp"
 
 namespace vellora {
 

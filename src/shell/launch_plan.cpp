@@ -1,7 +1,7 @@
 #include "shell/launch_plan.hpp"
 
 #include "base/path_text.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/dock_item.hpp"
 
 namespace vellora {
 

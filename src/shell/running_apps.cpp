@@ -6,6 +6,7 @@
 
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
+#include "shell/window_matching.hpp"
 
 namespace vellora {
 namespace {
@@ -59,7 +60,8 @@ std::uint8_t item_state(const DockItem& item, const RunningAppsFacts& facts,
     return kStateNotRunning;
 }
 
-// The program rule of window_program_matches_item after its cheap checks have passed.
+// The item runs the window's program and none of its windows has another app id; asked once
+// the cheap checks of window_program_matches_item have passed.
 bool program_matches(const WindowMatchContext& context, const DockItem& item,
                      const PreparedExecutable& item_exe, ExecutableFacts& facts) {
     if (!same_executable(item_exe, context.window_path, context.folders, facts)) {
@@ -389,204 +391,284 @@ bool packaged_pin_id(std::string_view id) {
     return bang != std::string_view::npos && id.substr(bang) == "!App";
 }
 
+// One scan: the main list (settings, the pins in the dock, then unpinned items) and the
+// resident list (background pins and Wallpaper Engine), with the lookups that give each window
+// its item. build_running_apps runs the steps in the order they are declared.
+class RunningAppsScan {
+  public:
+    RunningAppsScan(std::span<const App> pins, const RunningAppsFacts& facts,
+                    ExecutableFacts& executables)
+        : facts_(facts),
+          executables_(executables),
+          // Room for every item a scan can make: settings, the pins, one unpinned item per
+          // window and Wallpaper Engine.
+          main_(facts, 1 + pins.size() + facts.windows.size()),
+          resident_(facts, pins.size() + 1) {}
+
+    void add_settings_and_pins(std::span<const App> pins) {
+        main_.add(settings_dock_item());
+        for (const App& pin : pins) {
+            (pin.Background ? resident_ : main_).add(dock_item_from_app(pin));
+        }
+        pinned_count_ = main_.size();
+    }
+
+    // A pin of the same app stands for a running Wallpaper Engine; without one it gets a
+    // resident item of its own.
+    void add_wallpaper_engine(std::span<const App> pins, const std::string& path) {
+        DockItem wallpaper;
+        wallpaper.Id = path;
+        wallpaper.Name = kWallpaperEngineName;
+        wallpaper.LaunchItem = path;
+        wallpaper.ImagePath = path;
+        wallpaper.Background = true;
+        const auto same = std::find_if(pins.begin(), pins.end(), [&](const App& pin) {
+            return same_app(pin, wallpaper, [&](const App& a, const App& b) {
+                return items_same_executable(a, b, executables_);
+            });
+        });
+        if (same != pins.end()) {
+            wallpaper_pin_id_ = same->Id;
+        } else {
+            resident_.add(std::move(wallpaper));
+        }
+    }
+
+    // The lookups assign_window asks, built once the pinned items are all in place.
+    void prepare_window_lookups() {
+        folders_ = read_system_folders(executables_);
+        index_pin_executables();
+        for (std::size_t i = 0; i < pinned_count_; ++i) {
+            if (packaged_pin_id(main_[i].Id)) {
+                packaged_pins_.push_back(i);
+            }
+        }
+        unpinned_by_key_.reserve(facts_.windows.size());
+    }
+
+    // The rules are tried in order and the first that names an item decides; a window no rule
+    // gives away joins the unpinned item of its key.
+    void assign_window(const WindowEntry& w) {
+        std::optional<PreparedExecutable> window_exe;
+        if (DockItem* owner = owner_of(w, window_exe)) {
+            owner->windows.push_back(w);
+            return;
+        }
+        add_to_unpinned_item(w, std::move(window_exe));
+    }
+
+    void set_states() {
+        for (std::size_t i = 0; i < main_.size(); ++i) {
+            main_[i].state = main_.state(i, wallpaper_pin_id_);
+        }
+        for (std::size_t i = 0; i < resident_.size(); ++i) {
+            resident_[i].state = resident_.state(i, wallpaper_pin_id_);
+        }
+    }
+
+    // Settings and the pins in pin order, the unpinned items by name, the resident items, and
+    // the recycle bin last.
+    std::vector<DockItem> take_in_dock_order() {
+        // Its keys point into the items, which move from here on.
+        unpinned_by_key_.clear();
+        std::vector<DockItem> items = main_.take();
+        std::vector<std::pair<std::string, std::size_t>> unpinned;
+        unpinned.reserve(items.size() - pinned_count_);
+        for (std::size_t i = pinned_count_; i < items.size(); ++i) {
+            unpinned.emplace_back(unicode_lower(items[i].Name), i);
+        }
+        std::stable_sort(unpinned.begin(), unpinned.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<DockItem> residents = resident_.take();
+        std::vector<DockItem> all;
+        all.reserve(items.size() + residents.size() + 1);
+        for (std::size_t i = 0; i < pinned_count_; ++i) {
+            all.push_back(std::move(items[i]));
+        }
+        for (const auto& [name, i] : unpinned) {
+            all.push_back(std::move(items[i]));
+        }
+        for (DockItem& item : residents) {
+            all.push_back(std::move(item));
+        }
+        all.push_back(recycle_bin_dock_item());
+        all.back().state = item_state(all.back(), facts_, wallpaper_pin_id_);
+        return all;
+    }
+
+  private:
+    // Lower-cased executable -> the pinned items (resident first, then the pinned part of the
+    // main list) whose pin-executable set holds it. Keys point into facts_.
+    void index_pin_executables() {
+        pin_exe_index_.reserve(2 * pinned_count_ + 2 * resident_.size());
+        auto index_pin = [&](bool is_resident, std::size_t i, const DockItem& item) {
+            const auto it = facts_.pin_executables.find(item.Id);
+            if (it == facts_.pin_executables.end()) {
+                return;
+            }
+            for (const std::string& path : it->second) {
+                // Every (list, index) pair is indexed once and a set holds each path once, so
+                // no reference is ever counted twice.
+                const auto [entry, fresh] =
+                    pin_exe_index_.try_emplace(path, PinExeRefs{{is_resident, i}, 1});
+                if (!fresh) {
+                    ++entry->second.count;
+                }
+            }
+        };
+        for (std::size_t i = 0; i < resident_.size(); ++i) {
+            index_pin(true, i, resident_[i]);
+        }
+        for (std::size_t i = 0; i < pinned_count_; ++i) {
+            index_pin(false, i, main_[i]);
+        }
+    }
+
+    DockItem& item_at(ItemRef ref) {
+        return ref.resident ? resident_[ref.index] : main_[ref.index];
+    }
+
+    // The item that takes the window; none leaves it to an unpinned item. `window_exe` gets the
+    // window's program once it has been prepared, for the unpinned item to reuse.
+    DockItem* owner_of(const WindowEntry& w, std::optional<PreparedExecutable>& window_exe) {
+        if (is_vellora_window(w)) {
+            return &main_[0];  // the settings item
+        }
+        const WindowKeys keys = window_keys(w, resident_.has_explorer() || main_.has_explorer());
+        if (DockItem* item = first_matching_item(keys)) {
+            return item;
+        }
+        if (DockItem* item = sole_packaged_pin_owner(w)) {
+            return item;
+        }
+        const auto& path = window_path(w);
+        if (!path) {
+            return nullptr;
+        }
+        std::string lower = unicode_lower(*path);
+        if (DockItem* item = sole_pin_of_executable(lower)) {
+            return item;
+        }
+        window_exe = prepare_executable(*path, std::move(lower));
+        return sole_item_running_program(w, keys, *window_exe);
+    }
+
+    // The first item for which window_matches_item holds, resident items first.
+    DockItem* first_matching_item(const WindowKeys& keys) {
+        if (const auto r = resident_.first_match(keys)) {
+            return &resident_[*r];
+        }
+        if (const auto m = main_.first_match(keys)) {
+            return &main_[*m];
+        }
+        return nullptr;
+    }
+
+    // The one packaged pin whose app owns the window; none when no pin or several do.
+    DockItem* sole_packaged_pin_owner(const WindowEntry& w) {
+        std::optional<std::size_t> packaged;
+        int hits = 0;
+        for (const std::size_t i : packaged_pins_) {
+            if (packaged_app_owns_window(main_[i], w)) {
+                ++hits;
+                packaged = i;
+            }
+        }
+        return hits == 1 ? &main_[*packaged] : nullptr;
+    }
+
+    // The one pin whose pin-executable set holds the window's lower-cased program.
+    DockItem* sole_pin_of_executable(const std::string& lower_path) {
+        const auto refs = pin_exe_index_.find(lower_path);
+        if (refs == pin_exe_index_.end() || refs->second.count != 1) {
+            return nullptr;
+        }
+        return &item_at(refs->second.first);
+    }
+
+    // The one item whose program is the window's (an item that runs or has windows, or a
+    // notification-area item); a second match anywhere means the window is nobody's for sure.
+    DockItem* sole_item_running_program(const WindowEntry& w, const WindowKeys& keys,
+                                        const PreparedExecutable& window_exe) {
+        // window_path is the program path when there is one, else the image path.
+        const std::size_t window_text_hash = w.program_path ? keys.program->hash : keys.image->hash;
+        const WindowMatchContext context{facts_.running_executables, window_exe, w.app_id,
+                                         folders_};
+        std::optional<ItemRef> found;
+        bool ambiguous = false;
+        auto consider = [&](ItemList& list, bool is_resident, std::size_t i) {
+            if (!list.has_exe(i)) {
+                return true;
+            }
+            DockItem& item = list[i];
+            if (!list.tray(i) && item.windows.empty() && !list.exe_running(i)) {
+                return true;
+            }
+            const PreparedExecutable& item_exe = list.exe(i);
+            if (!may_be_same_executable(item_exe, list.exe_text_hash(i), window_exe,
+                                        window_text_hash) ||
+                !program_matches(context, item, item_exe, executables_)) {
+                return true;
+            }
+            if (found) {
+                ambiguous = true;
+                return false;
+            }
+            found = ItemRef{is_resident, i};
+            return true;
+        };
+        for (std::size_t i = 0; i < resident_.size() && consider(resident_, true, i); ++i) {
+        }
+        for (std::size_t i = 0; !ambiguous && i < main_.size() && consider(main_, false, i); ++i) {
+        }
+        if (!found || ambiguous) {
+            return nullptr;
+        }
+        return &item_at(*found);
+    }
+
+    // One unpinned item per key: the first window of a key makes it, later ones join it.
+    void add_to_unpinned_item(const WindowEntry& w, std::optional<PreparedExecutable> window_exe) {
+        std::string key = unpinned_item_key(w);
+        if (const auto it = unpinned_by_key_.find(key); it != unpinned_by_key_.end()) {
+            main_[it->second].windows.push_back(w);
+            return;
+        }
+        const std::size_t index = main_.size();
+        main_.add(unpinned_item(w, std::move(key)), std::move(window_exe));
+        unpinned_by_key_.emplace(main_[index].Id, index);
+    }
+
+    const RunningAppsFacts& facts_;
+    ExecutableFacts& executables_;
+    ItemList main_;
+    ItemList resident_;
+    std::size_t pinned_count_ = 0;                 // settings and the pins at the head of main_
+    std::optional<std::string> wallpaper_pin_id_;  // the pin that stands for Wallpaper Engine
+    SystemFolders folders_;
+    std::unordered_map<std::string_view, PinExeRefs> pin_exe_index_;
+    std::vector<std::size_t> packaged_pins_;  // in main_
+    // The unpinned item (in main_) made for each key during this scan; keys point into the
+    // items' ids.
+    std::unordered_map<std::string_view, std::size_t> unpinned_by_key_;
+};
+
 }  // namespace
 
 std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wallpaper_engine,
                                          const RunningAppsFacts& facts,
                                          ExecutableFacts& executables) {
-    // Room for every item a scan can make: settings, the pins, one unpinned item per window
-    // and Wallpaper Engine.
-    ItemList main(facts, 1 + pins.size() + facts.windows.size());
-    ItemList resident(facts, pins.size() + 1);
-    main.add(settings_dock_item());
-    for (const App& pin : pins) {
-        (pin.Background ? resident : main).add(dock_item_from_app(pin));
-    }
-    const std::size_t pinned_count = main.size();
-
-    std::optional<std::string> wallpaper_pin_id;
+    RunningAppsScan scan(pins, facts, executables);
+    scan.add_settings_and_pins(pins);
     if (show_wallpaper_engine && facts.wallpaper_path) {
-        DockItem wallpaper;
-        wallpaper.Id = *facts.wallpaper_path;
-        wallpaper.Name = kWallpaperEngineName;
-        wallpaper.LaunchItem = *facts.wallpaper_path;
-        wallpaper.ImagePath = facts.wallpaper_path;
-        wallpaper.Background = true;
-        const auto same = std::find_if(pins.begin(), pins.end(), [&](const App& pin) {
-            return same_app(pin, wallpaper, [&](const App& a, const App& b) {
-                return items_same_executable(a, b, executables);
-            });
-        });
-        if (same != pins.end()) {
-            wallpaper_pin_id = same->Id;
-        } else {
-            resident.add(std::move(wallpaper));
-        }
+        scan.add_wallpaper_engine(pins, *facts.wallpaper_path);
     }
-
-    const SystemFolders folders = read_system_folders(executables);
-
-    // Rule e: lower-cased executable -> the pinned items (resident first, then the pinned part
-    // of the main list) whose pin-executable set holds it. Keys point into facts.
-    std::unordered_map<std::string_view, PinExeRefs> pin_exe_index;
-    pin_exe_index.reserve(2 * pinned_count + 2 * resident.size());
-    auto index_pin = [&](bool is_resident, std::size_t i, const DockItem& item) {
-        const auto it = facts.pin_executables.find(item.Id);
-        if (it == facts.pin_executables.end()) {
-            return;
-        }
-        for (const std::string& path : it->second) {
-            // Every (list, index) pair is indexed once and a set holds each path once, so no
-            // reference is ever counted twice.
-            const auto [entry, fresh] =
-                pin_exe_index.try_emplace(path, PinExeRefs{{is_resident, i}, 1});
-            if (!fresh) {
-                ++entry->second.count;
-            }
-        }
-    };
-    for (std::size_t i = 0; i < resident.size(); ++i) {
-        index_pin(true, i, resident[i]);
-    }
-    for (std::size_t i = 0; i < pinned_count; ++i) {
-        index_pin(false, i, main[i]);
-    }
-    std::vector<std::size_t> packaged_pins;
-    for (std::size_t i = 0; i < pinned_count; ++i) {
-        if (packaged_pin_id(main[i].Id)) {
-            packaged_pins.push_back(i);
-        }
-    }
-
-    // Index of the unpinned item (in main) made for each key during this scan; keys point
-    // into the items' ids.
-    std::unordered_map<std::string_view, std::size_t> unpinned_by_key;
-    unpinned_by_key.reserve(facts.windows.size());
-
+    scan.prepare_window_lookups();
     for (const WindowEntry& w : facts.windows) {
-        if (is_vellora_window(w)) {
-            main[0].windows.push_back(w);
-            continue;
-        }
-        const WindowKeys keys =
-            window_keys(w, resident.has_explorer() || main.has_explorer());
-        if (const auto r = resident.first_match(keys)) {
-            resident[*r].windows.push_back(w);
-            continue;
-        }
-        if (const auto m = main.first_match(keys)) {
-            main[*m].windows.push_back(w);
-            continue;
-        }
-        if (!packaged_pins.empty()) {
-            std::optional<std::size_t> packaged;
-            int hits = 0;
-            for (const std::size_t i : packaged_pins) {
-                if (packaged_app_owns_window(main[i], w)) {
-                    ++hits;
-                    packaged = i;
-                }
-            }
-            if (hits == 1) {
-                main[*packaged].windows.push_back(w);
-                continue;
-            }
-        }
-        // The window's program made ready for rule f; the unpinned item made for the window
-        // has the same executable.
-        std::optional<PreparedExecutable> window_prepared;
-        if (const auto& path = window_path(w)) {
-            std::string lower = unicode_lower(*path);
-            const auto refs = pin_exe_index.find(lower);
-            if (refs != pin_exe_index.end() && refs->second.count == 1) {
-                const ItemRef ref = refs->second.first;
-                (ref.resident ? resident[ref.index] : main[ref.index]).windows.push_back(w);
-                continue;
-            }
-            // Rule f: the one item whose program is the window's; a second match anywhere
-            // means the window is nobody's for sure.
-            window_prepared = prepare_executable(*path, std::move(lower));
-            const PreparedExecutable& window_exe = *window_prepared;
-            // window_path is the program path when there is one, else the image path.
-            const std::size_t window_text_hash = w.program_path ? keys.program->hash
-                                                                : keys.image->hash;
-            const WindowMatchContext context{facts.running_executables, window_exe, w.app_id,
-                                             folders};
-            std::optional<ItemRef> found;
-            bool ambiguous = false;
-            auto consider = [&](ItemList& list, bool is_resident, std::size_t i) {
-                if (!list.has_exe(i)) {
-                    return true;
-                }
-                DockItem& item = list[i];
-                if (!list.tray(i) && item.windows.empty() && !list.exe_running(i)) {
-                    return true;
-                }
-                const PreparedExecutable& item_exe = list.exe(i);
-                if (!may_be_same_executable(item_exe, list.exe_text_hash(i), window_exe,
-                                            window_text_hash) ||
-                    !program_matches(context, item, item_exe, executables)) {
-                    return true;
-                }
-                if (found) {
-                    ambiguous = true;
-                    return false;
-                }
-                found = ItemRef{is_resident, i};
-                return true;
-            };
-            for (std::size_t i = 0; i < resident.size() && consider(resident, true, i); ++i) {
-            }
-            for (std::size_t i = 0; !ambiguous && i < main.size() && consider(main, false, i);
-                 ++i) {
-            }
-            if (found && !ambiguous) {
-                (found->resident ? resident[found->index] : main[found->index])
-                    .windows.push_back(w);
-                continue;
-            }
-        }
-        std::string key = unpinned_item_key(w);
-        if (const auto it = unpinned_by_key.find(key); it != unpinned_by_key.end()) {
-            main[it->second].windows.push_back(w);
-            continue;
-        }
-        const std::size_t index = main.size();
-        main.add(unpinned_item(w, std::move(key)), std::move(window_prepared));
-        unpinned_by_key.emplace(main[index].Id, index);
+        scan.assign_window(w);
     }
-    unpinned_by_key.clear();
-
-    for (std::size_t i = 0; i < main.size(); ++i) {
-        main[i].state = main.state(i, wallpaper_pin_id);
-    }
-    for (std::size_t i = 0; i < resident.size(); ++i) {
-        resident[i].state = resident.state(i, wallpaper_pin_id);
-    }
-
-    std::vector<DockItem> items = main.take();
-    std::vector<std::pair<std::string, std::size_t>> unpinned;
-    unpinned.reserve(items.size() - pinned_count);
-    for (std::size_t i = pinned_count; i < items.size(); ++i) {
-        unpinned.emplace_back(unicode_lower(items[i].Name), i);
-    }
-    std::stable_sort(unpinned.begin(), unpinned.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<DockItem> residents = resident.take();
-    std::vector<DockItem> all;
-    all.reserve(items.size() + residents.size() + 1);
-    for (std::size_t i = 0; i < pinned_count; ++i) {
-        all.push_back(std::move(items[i]));
-    }
-    for (const auto& [name, i] : unpinned) {
-        all.push_back(std::move(items[i]));
-    }
-    for (DockItem& item : residents) {
-        all.push_back(std::move(item));
-    }
-    all.push_back(recycle_bin_dock_item());
-    all.back().state = item_state(all.back(), facts, wallpaper_pin_id);
-    return all;
+    scan.set_states();
+    return scan.take_in_dock_order();
 }
 
 }  // namespace vellora

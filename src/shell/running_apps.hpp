@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "appearance/settings_records.hpp"
-#include "shell/app_identity.hpp"
 #include "shell/dock_item.hpp"
+#include "shell/executable_identity.hpp"
 
 namespace vellora {
 

@@ -17,7 +17,8 @@
 #include "base/utf.hpp"
 #include "graphics/window_cloak_win.hpp"
 #include "platform/win/uia_client_win.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
+#include "shell/tray_decisions.hpp"
 #include "shell/tray_names.hpp"
 
 namespace vellora {

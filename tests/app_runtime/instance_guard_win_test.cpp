@@ -118,8 +118,8 @@ TEST_F(InstanceGuardTest, SecondStartsHandOverPagesAndQuit) {
     EXPECT_EQ(activations_of(*read_json(first_file)), (std::vector<std::uint64_t>{1, 0, 3}));
     EXPECT_TRUE(first->running());
 
-    // Anyone may post the message (it passes the message filter); undocumented values change
-    // nothing, a 32-bit -1 included.
+    // Anyone may post the message (it passes the message filter); values that are neither a
+    // settings page nor the quit request change nothing, a 32-bit -1 included.
     HWND runtime = FindWindowW(nullptr, L"Vellora Vesk Runtime");
     ASSERT_NE(runtime, nullptr);
     const UINT activate = RegisterWindowMessageW(L"Vellora.Vesk.Activate");

@@ -95,7 +95,7 @@ TEST(InstanceRules, ActivationDecoding) {
         {2, ActivationRequest{.quit = false, .settings_page = 2}},
         {3, ActivationRequest{.quit = false, .settings_page = 3}},
         {~std::uintptr_t{0}, ActivationRequest{.quit = true, .settings_page = 0}},
-        // Values nobody documented, e.g. from a lower-integrity process, are ignored.
+        // Any other value, e.g. from a lower-integrity process, is ignored.
         {4, std::nullopt},
         {0x100, std::nullopt},
         {0xFFFFFFFFu, std::nullopt},  // a 32-bit -1 is not the pointer-sized one

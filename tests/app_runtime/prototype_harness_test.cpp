@@ -135,8 +135,8 @@ TEST_F(HarnessHoverTest, UnknownCursorChangesNothing) {
 }
 
 TEST_F(HarnessHoverTest, ForcedPreviewHoldsForThreeSeconds) {
-    // Untimed: nothing moves while it lasts; afterwards hovering resumes and the preview is
-    // left to the leave rule.
+    // Untimed: nothing moves while it lasts; afterwards hovering resumes and the preview hides
+    // once the cursor has been off it for the leave delay.
     hover.forced_deadline = clock.now() + kHarnessForcedPreviewTime;
     EXPECT_FALSE(step(tile0, true).redraw);
     clock.advance(milliseconds(2999));

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 
 namespace vellora::testing {
 

@@ -140,7 +140,7 @@ TEST_F(RunningApps, FirstMatchingItemTakesTheWindow) {
 }
 
 TEST_F(RunningApps, ExecutableRulesNeedOneClaimant) {
-    // Two pins whose launch items name the same program: the map rule is ambiguous.
+    // Two pins whose launch items name the same program: neither takes that program's window.
     const std::vector<App> pins{pin("one", "C:\\Same\\same.exe"), pin("two", "C:\\Same\\same.exe"),
                                 pin("three", "C:\\Only\\only.exe")};
     facts.windows = {win(1, 10, "c:\\same\\same.exe"), win(2, 20, "C:\\ONLY\\ONLY.EXE")};

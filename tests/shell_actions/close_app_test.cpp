@@ -7,7 +7,7 @@
 #include <map>
 
 #include "base/path_text.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 #include "shell_actions/shell_hosts.hpp"
 
 namespace vellora {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/utf.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/shell_actions_win.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 #include "shell/pin_catalog/app_catalog.hpp"
 #include "shell/pin_catalog/catalog_rules.hpp"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "appearance/settings_records.hpp"
-#include "shell/app_identity.hpp"
+#include "shell/executable_identity.hpp"
 #include "shell/pin_catalog/app_catalog.hpp"
 
 namespace vellora {

@@ -56,7 +56,7 @@ TEST_F(ListLamps, OneLampWithoutHints) {
     EXPECT_EQ(saved->snapshot.values, listing->shown.values);
     EXPECT_FALSE(folder.exists("lan.dat"));  // no hints, nothing to write
 
-    // The requests carried the Part's request objects (sent with sorted keys).
+    // Each request carried exactly the parameters the cloud service expects, keys sorted.
     ASSERT_GE(cloud.calls.size(), 2u);
     EXPECT_EQ(cloud.calls[0].path, "/v2/homeroom/gethome_merged");
     EXPECT_EQ(json::to_compact(cloud.calls[0].params),

@@ -1,38 +1,24 @@
 #pragma once
-// Identity rules shared by every place that has to recognise one app: pinned items, running
-// windows, processes, notification-area icons and catalogue entries. Comparisons of ids, paths
-// and names ignore ASCII case only; executable paths are normalised before they become set
-// keys.
+// When two items, windows or processes run one program: executable paths taken from an item's
+// fields, normalised for use as set keys, and compared by text, by related folders and by the
+// product name and company recorded in the executables.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "appearance/app_rules.hpp"
 #include "appearance/settings_records.hpp"
 #include "shell/dock_item.hpp"
-#include "shell/window_entry.hpp"
 
 namespace vellora {
-
-inline constexpr std::string_view kAppsFolderPrefix = "shell:AppsFolder\\";
-inline constexpr std::string_view kExplorerAppId = "Microsoft.Windows.Explorer";
-inline constexpr std::string_view kSettingsItemId = "vellora:settings";
-inline constexpr std::string_view kOverflowItemId = "vellora:overflow";
-inline constexpr std::string_view kRecycleBinItemId = "vellora:recycle-bin";
-inline constexpr std::string_view kOwnTrayIconName = "Vellora · 桌面美化";
 
 // Trimmed, "/" turned into "\", Unicode lower-cased, a "shell:appsfolder\" prefix and verbatim
 // prefixes removed; present only for an executable path.
 std::optional<std::string> normalize_exe_path(std::string_view text);
-
-// First non-blank line, trimmed, trailing "#" removed, trimmed again.
-std::string first_line_trimmed(std::string_view text);
 
 std::optional<std::string> item_executable(const App& item);
 std::optional<std::string> item_exe_from_launch(const App& item);
@@ -86,13 +72,8 @@ bool same_executable(std::string_view a, std::string_view b);
 // Both items have an executable and they are the same program.
 bool items_same_executable(const App& a, const App& b, ExecutableFacts& facts);
 
-// The app rule with the system's executable comparison.
+// same_app of appearance/app_rules.hpp with the system's executable comparison.
 bool same_app(const App& a, const App& b);
-
-bool window_matches_item(const App& item, const WindowEntry& window);
-std::string window_display_name(const WindowEntry& window);
-bool packaged_app_owns_window(const App& item, const WindowEntry& window);
-bool path_has_package_folder(std::string_view name, std::string_view suffix, std::string_view path);
 
 // The process images that closing or quitting an item acts on. `system_root` is the value of
 // the "SystemRoot" variable (absent: "C:\Windows").
@@ -102,29 +83,5 @@ std::vector<std::string> item_process_paths(const DockItem& item,
 enum class CaseFold { Unicode, Ascii };
 void collect_exe_file_names(std::span<const App> items, std::unordered_set<std::string>& names,
                             CaseFold fold);
-
-struct DockIdentitySets {
-    std::unordered_set<std::string> paths;
-    std::unordered_set<std::string> names;
-    std::unordered_set<std::string> tray_ids;
-};
-
-// `own_exe_path` is this program's executable, which stands for the settings item.
-DockIdentitySets dock_identity_sets(std::span<const DockItem> items, std::string_view own_exe_path);
-
-void add_window_titles_to_identity(DockIdentitySets& sets, std::string_view exe_path,
-                                   std::string_view title,
-                                   const std::optional<std::pair<std::string, std::string>>& media);
-
-bool line_name_equals(std::string_view lower_name, std::string_view text);
-bool line_name_matches(std::string_view lower_name, std::string_view text);
-
-// A (text, executable path) record of the NetEase Cloud Music client.
-bool is_music_client_record(const std::pair<std::string, std::string>& record);
-
-// Whether a notification-area entry belongs to an app already on the dock; `records` are
-// (name, executable path) pairs of the known notification-area programs.
-bool tray_entry_on_dock(const DockIdentitySets& sets, std::string_view entry_name,
-                        std::span<const std::pair<std::string, std::string>> records);
 
 }  // namespace vellora
