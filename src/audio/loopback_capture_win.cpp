@@ -12,6 +12,7 @@
 
 #include "audio/capture_loop.hpp"
 #include "base/com_win.hpp"
+#include "base/unique_handle_win.hpp"
 #include "platform/win/audio_loopback_win.hpp"
 #include "platform/win/dynamic_library_win.hpp"
 
@@ -41,23 +42,6 @@ WAVEFORMATEXTENSIBLE capture_format() noexcept {
     f.SubFormat = kSubtypePcm;
     return f;
 }
-
-class UniqueEvent {
-  public:
-    UniqueEvent() = default;
-    explicit UniqueEvent(HANDLE h) noexcept : h_(h) {}
-    UniqueEvent(const UniqueEvent&) = delete;
-    UniqueEvent& operator=(const UniqueEvent&) = delete;
-    ~UniqueEvent() {
-        if (h_) {
-            CloseHandle(h_);
-        }
-    }
-    HANDLE get() const noexcept { return h_; }
-
-  private:
-    HANDLE h_ = nullptr;
-};
 
 // The completion handler of the asynchronous activation. It must be agile: the system calls it
 // on a thread of its own choosing.
@@ -99,7 +83,7 @@ class ActivationHandler final : public IActivateAudioInterfaceCompletionHandler,
   private:
     ~ActivationHandler() = default;
     std::atomic<ULONG> refs_{1};
-    UniqueEvent done_;
+    UniqueKernelHandle done_;
 };
 
 class LoopbackStream final : public CaptureStream {
@@ -225,7 +209,7 @@ CaptureEnd run_opened_capture(std::uint32_t process_id, CaptureState& state) {
     if (FAILED(hr)) {
         return status_of(hr);
     }
-    UniqueEvent event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event.get()) {
         return capture_status_code(Error(hresult_from_win32(GetLastError())));
     }

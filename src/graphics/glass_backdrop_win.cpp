@@ -182,17 +182,6 @@ void release_thread_compositor() noexcept {
     }
 }
 
-GlassBackdrop& GlassBackdrop::operator=(GlassBackdrop&& o) noexcept {
-    if (this != &o) {
-        release();
-        target_ = std::move(o.target_);
-        root_ = std::move(o.root_);
-        geometry_ = std::move(o.geometry_);
-        tint_ = std::move(o.tint_);
-    }
-    return *this;
-}
-
 void GlassBackdrop::release() noexcept {
     target_.reset();
     root_.reset();

@@ -8,6 +8,7 @@
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "platform/win/dynamic_library_win.hpp"
 #include "platform/win/package_origin_win.hpp"
@@ -171,8 +172,8 @@ std::vector<std::string> WinCatalogSources::folder_entries(ShortcutFolder folder
     }
     const std::wstring base = path.get();
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
+    const UniqueFindHandle find(FindFirstFileW((base + L"\\*").c_str(), &data));
+    if (!find) {
         return entries;
     }
     do {
@@ -183,8 +184,7 @@ std::vector<std::string> WinCatalogSources::folder_entries(ShortcutFolder folder
         if (auto text = strict_utf8(base + L"\\" + name)) {
             entries.push_back(std::move(*text));
         }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
     return entries;
 }
 
@@ -237,13 +237,12 @@ std::vector<App> catalog_running_apps(std::span<const App> entries,
     if (tray) {
         facts.tray = tray();
     }
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
+    if (const UniqueFileHandle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)}) {
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof(entry);
         const DWORD own = GetCurrentProcessId();
-        for (BOOL more = Process32FirstW(snapshot, &entry); more;
-             more = Process32NextW(snapshot, &entry)) {
+        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+             more = Process32NextW(snapshot.get(), &entry)) {
             const DWORD pid = entry.th32ProcessID;
             if (pid == own) {
                 continue;
@@ -256,7 +255,6 @@ std::vector<App> catalog_running_apps(std::span<const App> entries,
             p.image_path = [pid] { return process_image_and_app_id(pid).image_path; };
             facts.processes.push_back(std::move(p));
         }
-        CloseHandle(snapshot);
     }
     return select_running_catalog_apps(entries, facts);
 }
