@@ -14,7 +14,7 @@
 #include "base/com_win.hpp"
 #include "base/unique_handle_win.hpp"
 #include "platform/win/audio_loopback_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 
 namespace vellora::audio {
 namespace {
@@ -140,11 +140,9 @@ struct Activation {
 };
 
 Activation activate_loopback_client(std::uint32_t process_id, const CaptureState& state) {
-    // Kept loaded for the life of the process: an activation given up on (or the system's own
-    // worker threads) may still run code of the library after this function has returned.
-    static DynamicLibrary mmdevapi(L"mmdevapi.dll");
-    auto* activate =
-        mmdevapi.find<platform::ActivateAudioInterfaceAsyncFn>("ActivateAudioInterfaceAsync");
+    // Its library stays loaded for the life of the process: an activation given up on (or the
+    // system's own worker threads) may still run code of the library after this returns.
+    auto* const activate = platform::activate_audio_interface_async();
     if (activate == nullptr) {
         return {nullptr, hresult_from_win32(ERROR_PROC_NOT_FOUND)};
     }

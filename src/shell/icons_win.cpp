@@ -1,8 +1,8 @@
 #include "shell/icons_win.hpp"
 
+#include <propvarutil.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <propvarutil.h>
 
 #include <fstream>
 
@@ -12,7 +12,7 @@
 #include "base/utf.hpp"
 #include "graphics/wic_image_win.hpp"
 #include "platform/win/app_model_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/shell_property_keys_win.hpp"
 #include "shell/icon_sources.hpp"
 #include "shell/window_enum_win.hpp"
@@ -330,10 +330,7 @@ std::optional<std::string> read_property_bytes(IShellItem2* item) {
     if (FAILED(item->GetProperty(shell_keys::kAppUserModelBestShortcut, value.put()))) {
         return std::nullopt;
     }
-    // Not declared by mingw-w64 and missing from some propsys builds; propsys itself is loaded
-    // already (PropVariantToBuffer is imported).
-    static auto* const element_count = find_loaded_export<ULONG WINAPI(REFPROPVARIANT)>(
-        L"propsys.dll", "PropVariantGetElementCount");
+    auto* const element_count = platform::prop_variant_get_element_count();
     if (!element_count) {
         return std::nullopt;
     }

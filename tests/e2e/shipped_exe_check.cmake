@@ -1,6 +1,8 @@
 # Checks the shipped vellora.exe: no debug sections and no symbol table of its own, and a
-# .gnu_debuglink naming a file beside it that holds the debug information.
-# Run with -DOBJDUMP=<the toolchain's objdump> -DEXE=<path of vellora.exe>.
+# .gnu_debuglink naming a file beside it that holds the debug information; no static import of
+# a function the optional-API list names.
+# Run with -DOBJDUMP=<the toolchain's objdump> -DEXE=<path of vellora.exe>
+# -DOPTIONAL_API=<path of optional_api_win.cpp>.
 
 function(fail message)
     message(FATAL_ERROR "${EXE}: ${message}")
@@ -63,3 +65,27 @@ if(NOT rc EQUAL 0 OR NOT debug_sections MATCHES "[ \t]\\.debug_info[ \t]")
     fail("${name} holds no debug information")
 endif()
 message(STATUS "${EXE} links to ${name}")
+
+# No function of the optional-API list may be imported statically: where the system lacked one,
+# the loader would refuse to start the program.
+file(READ ${OPTIONAL_API} optional_source)
+string(REGEX MATCHALL "\"[A-Za-z_][A-Za-z0-9_]*\"" optional_names "${optional_source}")
+list(LENGTH optional_names optional_count)
+if(optional_count EQUAL 0)
+    fail("found no function names in ${OPTIONAL_API}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE private RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    fail("objdump -p failed (${rc})")
+endif()
+string(FIND "${private}" "The Import Tables" imports_at)
+if(imports_at LESS 0)
+    fail("objdump shows no import tables")
+endif()
+string(SUBSTRING "${private}" ${imports_at} -1 imports)
+foreach(quoted IN LISTS optional_names)
+    string(REPLACE "\"" "" name ${quoted})
+    if(imports MATCHES "[ \t]${name}\n")
+        fail("imports ${name} statically; it must go through the optional-API loader")
+    endif()
+endforeach()

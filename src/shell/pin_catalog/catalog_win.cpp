@@ -10,7 +10,7 @@
 #include "base/unicode_case.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/package_origin_win.hpp"
 #include "platform/win/shell_property_keys_win.hpp"
 #include "shell/exe_display_cache.hpp"
@@ -146,9 +146,7 @@ std::optional<std::string> WinCatalogSources::package_install_path(const std::st
 }
 
 bool WinCatalogSources::file_protected(const std::string& path) {
-    // sfc is not among the libraries every module links; loaded once and kept.
-    static DynamicLibrary sfc(L"sfc.dll");
-    static auto* const is_protected = sfc.find<BOOL WINAPI(HANDLE, LPCWSTR)>("SfcIsFileProtected");
+    auto* const is_protected = platform::sfc_is_file_protected();
     return is_protected && is_protected(nullptr, utf8_to_wide(path).c_str()) != FALSE;
 }
 
