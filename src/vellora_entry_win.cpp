@@ -3,6 +3,7 @@
 #include <roapi.h>
 #include <shellapi.h>
 
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "main/app_modes_win.hpp"
@@ -14,7 +15,8 @@ namespace {
 std::vector<std::u16string> process_arguments() {
     std::vector<std::u16string> args;
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const UniqueLocalMemory<LPWSTR> owned(CommandLineToArgvW(GetCommandLineW(), &argc));
+    LPWSTR* argv = owned.get();
     if (argv == nullptr) {
         return args;
     }
@@ -22,7 +24,6 @@ std::vector<std::u16string> process_arguments() {
     for (int i = 1; i < argc; ++i) {
         args.push_back(from_wide(argv[i]));
     }
-    LocalFree(argv);
     return args;
 }
 

@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <utility>
-
 namespace vellora {
 
 namespace {
@@ -57,21 +55,11 @@ class ShellAppBar final : public AppBarShell {
 
 }  // namespace
 
-AppBarState::AppBarState(AppBarState&& other) noexcept
-    : record(std::exchange(other.record, AppBarRecord{})),
-      window(std::exchange(other.window, nullptr)) {}
-
-AppBarState& AppBarState::operator=(AppBarState&& other) noexcept {
-    if (this != &other) {
-        remove_appbar(*this);
-        record = std::exchange(other.record, AppBarRecord{});
-        window = std::exchange(other.window, nullptr);
-    }
-    return *this;
-}
-
-AppBarState::~AppBarState() {
-    remove_appbar(*this);
+void AppBarRegistrationTraits::close(HWND window) noexcept {
+    APPBARDATA data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    SHAppBarMessage(ABM_REMOVE, &data);
 }
 
 AppBarState new_appbar_state(HWND dock_window) {
@@ -85,12 +73,17 @@ AppBarState new_appbar_state(HWND dock_window) {
 std::optional<AppBarRect> update_appbar(AppBarState& state, const AppBarRect& monitor,
                                         std::int32_t height) {
     ShellAppBar shell(state.window, state.record.callback_message);
-    return update_appbar_record(state.record, shell, monitor, height);
+    auto accepted = update_appbar_record(state.record, shell, monitor, height);
+    if (state.record.registered && !state.registration) {
+        state.registration = UniqueAppBarRegistration(state.window);
+    }
+    return accepted;
 }
 
 void remove_appbar(AppBarState& state) {
     ShellAppBar shell(state.window, state.record.callback_message);
     remove_appbar_record(state.record, shell);
+    state.registration.release();
 }
 
 }  // namespace vellora

@@ -8,20 +8,23 @@
 #include <optional>
 
 #include "app_runtime/appbar_rules.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora {
 
+// A window's registration as an application desktop toolbar, ended when its owner goes.
+struct AppBarRegistrationTraits {
+    using Handle = HWND;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle window) noexcept;
+};
+using UniqueAppBarRegistration = UniqueHandle<AppBarRegistrationTraits>;
+
 // Dropping a state that is still registered ends the registration.
 struct AppBarState {
-    AppBarState() = default;
-    AppBarState(AppBarState&& other) noexcept;
-    AppBarState& operator=(AppBarState&& other) noexcept;
-    AppBarState(const AppBarState&) = delete;
-    AppBarState& operator=(const AppBarState&) = delete;
-    ~AppBarState();
-
     AppBarRecord record;  // last request, last set rectangle, callback message, registered
     HWND window = nullptr;
+    UniqueAppBarRegistration registration;  // set while the shell knows the bar
 };
 
 // Registers "Vellora.Vesk.AppBar" for the dock window; nothing is sent to the shell yet.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_runtime/autostart_rules.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora {
 
@@ -14,23 +15,6 @@ namespace {
 const wchar_t* wide(std::u16string_view text) {
     return reinterpret_cast<const wchar_t*>(text.data());
 }
-
-class OwnedKey {
-  public:
-    OwnedKey() = default;
-    OwnedKey(const OwnedKey&) = delete;
-    OwnedKey& operator=(const OwnedKey&) = delete;
-    ~OwnedKey() {
-        if (key_) {
-            RegCloseKey(key_);
-        }
-    }
-    HKEY* put() noexcept { return &key_; }
-    HKEY get() const noexcept { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
 
 // The running executable's full path; long paths included.
 std::optional<std::u16string> executable_path() {
@@ -52,7 +36,7 @@ std::optional<std::u16string> executable_path() {
 }
 
 bool write_value(const std::u16string& command) {
-    OwnedKey key;
+    UniqueRegistryKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, wide(kRunKeyPath), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         key.put(), nullptr) != ERROR_SUCCESS) {
         return false;
@@ -63,7 +47,7 @@ bool write_value(const std::u16string& command) {
 }
 
 bool delete_value() {
-    OwnedKey key;
+    UniqueRegistryKey key;
     const LSTATUS opened =
         RegOpenKeyExW(HKEY_CURRENT_USER, wide(kRunKeyPath), 0, KEY_SET_VALUE, key.put());
     if (opened == ERROR_FILE_NOT_FOUND) {

@@ -16,7 +16,7 @@ const wchar_t* wide(std::u16string_view text) {
 }
 
 struct CreatedMutex {
-    OwnedHandle handle;
+    UniqueKernelHandle handle;
     bool existed = false;
 };
 
@@ -27,10 +27,10 @@ Result<CreatedMutex> create_named_mutex(std::u16string_view name) {
         return last_error();
     }
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    return CreatedMutex{OwnedHandle(raw), existed};
+    return CreatedMutex{UniqueKernelHandle(raw), existed};
 }
 
-Result<std::optional<InstanceGuard>> become_instance(OwnedHandle app_mutex,
+Result<std::optional<InstanceGuard>> become_instance(UniqueKernelHandle app_mutex,
                                                      const InstanceRequest& request) {
     const FirstInstancePlan plan = plan_first_instance(request);
     if (plan.end_handed_off) {
@@ -40,7 +40,7 @@ Result<std::optional<InstanceGuard>> become_instance(OwnedHandle app_mutex,
     guard.app_mutex = std::move(app_mutex);
     // The event may outlive an earlier instance while a quitting start still holds it; a stale
     // signal must not end this run at its first tick.
-    guard.quit_event = OwnedHandle(CreateEventW(nullptr, TRUE, FALSE, wide(kQuitEventName)));
+    guard.quit_event = UniqueKernelHandle(CreateEventW(nullptr, TRUE, FALSE, wide(kQuitEventName)));
     if (guard.quit_event) {
         ResetEvent(guard.quit_event.get());
     }
@@ -62,7 +62,7 @@ Result<std::optional<InstanceGuard>> become_instance(OwnedHandle app_mutex,
 }
 
 void signal_quit_event() {
-    OwnedHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, wide(kQuitEventName)));
+    UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, wide(kQuitEventName)));
     if (event) {
         SetEvent(event.get());
     }

@@ -8,17 +8,17 @@
 #include <optional>
 #include <vector>
 
-#include "app_runtime/owned_handle_win.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora {
 
 // Held by the application instance for its whole run; dropping it releases every name.
 struct InstanceGuard {
-    OwnedHandle app_mutex;
-    OwnedHandle quit_event;                        // empty when the event could not be created
-    std::vector<OwnedHandle> older_build_mutexes;  // empty for runs on a given data folder
+    UniqueKernelHandle app_mutex;
+    UniqueKernelHandle quit_event;  // empty when the event could not be created
+    std::vector<UniqueKernelHandle> older_build_mutexes;  // empty for runs on a given data folder
 };
 
 // The single-instance check of an application start. A guard: this process is the instance.

@@ -13,12 +13,12 @@
 #include "app_runtime/process_usage_win.hpp"
 #include "app_runtime/prototype_harness.hpp"
 #include "app_runtime/prototype_harness_painter.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
 #include "graphics/window_class_win.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "graphics/window_helpers_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
@@ -55,8 +55,8 @@ struct Harness {
     const HarnessOptions& options;
     HarnessLayout layout;
     // Windows first, so that the surfaces, the glass and the popup's contents go before them.
-    graphics::UniqueWindow glass_window;
-    graphics::UniqueWindow dock_window;
+    UniqueWindow glass_window;
+    UniqueWindow dock_window;
     std::optional<WindowPreview> preview;
     std::optional<graphics::CanvasSurface> surface;
     graphics::GlassBackdrop glass;

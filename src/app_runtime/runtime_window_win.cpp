@@ -43,6 +43,12 @@ void add_tray_icon_at(RuntimeWindow& runtime, Instant now) noexcept {
     NOTIFYICONDATAW data = tray_data(runtime);
     const bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     note_tray_add_attempt(runtime.tray, added, now);
+    if (!added) {
+        // The shell has no icon of ours to remove.
+        runtime.tray_icon.release();
+    } else if (!runtime.tray_icon) {
+        runtime.tray_icon = UniqueTrayIcon({runtime.window.get(), data.uID});
+    }
 }
 
 Instant now_of(const RuntimeWindow& runtime) noexcept {
@@ -51,31 +57,12 @@ Instant now_of(const RuntimeWindow& runtime) noexcept {
 
 }  // namespace
 
-RuntimeWindow::RuntimeWindow(RuntimeWindow&& other) noexcept
-    : tray(other.tray),
-      icon(std::move(other.icon)),
-      window(std::move(other.window)),
-      taskbar_created_message(other.taskbar_created_message),
-      clock(other.clock) {
-    other.tray.added = false;
-}
-
-RuntimeWindow& RuntimeWindow::operator=(RuntimeWindow&& other) noexcept {
-    if (this != &other) {
-        remove_tray_icon(*this);
-        window.reset();
-        tray = other.tray;
-        icon = std::move(other.icon);
-        window = std::move(other.window);
-        taskbar_created_message = other.taskbar_created_message;
-        clock = other.clock;
-        other.tray.added = false;
-    }
-    return *this;
-}
-
-RuntimeWindow::~RuntimeWindow() {
-    remove_tray_icon(*this);
+void TrayIconTraits::close(TrayIconKey key) noexcept {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = key.window;
+    data.uID = key.id;
+    Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
 Result<RuntimeWindow> create_runtime_window(HINSTANCE instance,
@@ -118,11 +105,7 @@ void add_tray_icon(RuntimeWindow& runtime) noexcept {
 }
 
 void remove_tray_icon(RuntimeWindow& runtime) noexcept {
-    if (!runtime.tray.added) {
-        return;
-    }
-    NOTIFYICONDATAW data = tray_data(runtime);
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    runtime.tray_icon.reset();
     runtime.tray.added = false;
 }
 
@@ -141,7 +124,8 @@ bool on_taskbar_created(RuntimeWindow& runtime, UINT message) noexcept {
 }
 
 UINT show_tray_menu(RuntimeWindow& runtime, bool dock_enabled) noexcept {
-    HMENU menu = CreatePopupMenu();
+    const UniqueMenu owned_menu(CreatePopupMenu());
+    HMENU menu = owned_menu.get();
     if (!menu) {
         return 0;
     }
@@ -161,7 +145,6 @@ UINT show_tray_menu(RuntimeWindow& runtime, bool dock_enabled) noexcept {
     const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0,
                                        runtime.window.get(), nullptr);
     PostMessageW(runtime.window.get(), WM_NULL, 0, 0);
-    DestroyMenu(menu);
     return chosen > 0 ? static_cast<UINT>(chosen) : 0;
 }
 

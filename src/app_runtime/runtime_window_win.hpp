@@ -10,24 +10,37 @@
 #include "app_runtime/tray_model.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
-#include "graphics/window_handle_win.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora {
+
+// The notification-area icon a window added, removed again when its owner goes.
+struct TrayIconKey {
+    HWND window = nullptr;
+    UINT id = 0;
+    friend bool operator==(const TrayIconKey&, const TrayIconKey&) = default;
+};
+struct TrayIconTraits {
+    using Handle = TrayIconKey;
+    static Handle invalid() noexcept { return {}; }
+    static void close(Handle key) noexcept;
+};
+using UniqueTrayIcon = UniqueHandle<TrayIconTraits>;
 
 // Owns the window, its icon and the tray icon; dropping it removes the tray icon (when added),
 // then destroys the window and the icon, ignoring failures.
 struct RuntimeWindow {
     RuntimeWindow() = default;
-    RuntimeWindow(RuntimeWindow&& other) noexcept;
-    RuntimeWindow& operator=(RuntimeWindow&& other) noexcept;
-    RuntimeWindow(const RuntimeWindow&) = delete;
-    RuntimeWindow& operator=(const RuntimeWindow&) = delete;
-    ~RuntimeWindow();
+    RuntimeWindow(RuntimeWindow&&) noexcept = default;
+    // Member order keeps the shell's record of the old tray icon from outliving its window.
+    RuntimeWindow& operator=(RuntimeWindow&&) noexcept = default;
+    ~RuntimeWindow() { tray_icon.reset(); }
 
     TrayIconSchedule tray;  // next retry and whether the last add succeeded
+    UniqueTrayIcon tray_icon;  // set while the shell shows our icon
     // Declared before the window so that the window goes first.
-    graphics::UniqueIcon icon;
-    graphics::UniqueWindow window;
+    UniqueIcon icon;
+    UniqueWindow window;
     UINT taskbar_created_message = 0;  // 0 when registering failed
     Clock* clock = nullptr;
 };

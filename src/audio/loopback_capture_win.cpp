@@ -12,8 +12,9 @@
 
 #include "audio/capture_loop.hpp"
 #include "base/com_win.hpp"
+#include "base/unique_handle_win.hpp"
 #include "platform/win/audio_loopback_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 
 namespace vellora::audio {
 namespace {
@@ -41,23 +42,6 @@ WAVEFORMATEXTENSIBLE capture_format() noexcept {
     f.SubFormat = kSubtypePcm;
     return f;
 }
-
-class UniqueEvent {
-  public:
-    UniqueEvent() = default;
-    explicit UniqueEvent(HANDLE h) noexcept : h_(h) {}
-    UniqueEvent(const UniqueEvent&) = delete;
-    UniqueEvent& operator=(const UniqueEvent&) = delete;
-    ~UniqueEvent() {
-        if (h_) {
-            CloseHandle(h_);
-        }
-    }
-    HANDLE get() const noexcept { return h_; }
-
-  private:
-    HANDLE h_ = nullptr;
-};
 
 // The completion handler of the asynchronous activation. It must be agile: the system calls it
 // on a thread of its own choosing.
@@ -99,7 +83,7 @@ class ActivationHandler final : public IActivateAudioInterfaceCompletionHandler,
   private:
     ~ActivationHandler() = default;
     std::atomic<ULONG> refs_{1};
-    UniqueEvent done_;
+    UniqueKernelHandle done_;
 };
 
 class LoopbackStream final : public CaptureStream {
@@ -156,11 +140,9 @@ struct Activation {
 };
 
 Activation activate_loopback_client(std::uint32_t process_id, const CaptureState& state) {
-    // Kept loaded for the life of the process: an activation given up on (or the system's own
-    // worker threads) may still run code of the library after this function has returned.
-    static DynamicLibrary mmdevapi(L"mmdevapi.dll");
-    auto* activate =
-        mmdevapi.find<platform::ActivateAudioInterfaceAsyncFn>("ActivateAudioInterfaceAsync");
+    // Its library stays loaded for the life of the process: an activation given up on (or the
+    // system's own worker threads) may still run code of the library after this returns.
+    auto* const activate = platform::activate_audio_interface_async();
     if (activate == nullptr) {
         return {nullptr, hresult_from_win32(ERROR_PROC_NOT_FOUND)};
     }
@@ -225,7 +207,7 @@ CaptureEnd run_opened_capture(std::uint32_t process_id, CaptureState& state) {
     if (FAILED(hr)) {
         return status_of(hr);
     }
-    UniqueEvent event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    UniqueKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event.get()) {
         return capture_status_code(Error(hresult_from_win32(GetLastError())));
     }

@@ -1,38 +1,26 @@
 #include <windows.h>
 
 #include "base/atomic_file.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/win_error_win.hpp"
 
 namespace vellora {
-namespace {
-
-struct FileHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-        }
-    }
-};
-
-}  // namespace
-
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    FileHandle f;
-    f.h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) {
+    const UniqueFileHandle f(CreateFileW(path.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) {
         return last_error();
     }
     std::string out;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(f.h, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 31)) {
+    if (GetFileSizeEx(f.get(), &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 31)) {
         out.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     char buf[65536];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(f.h, buf, sizeof buf, &n, nullptr)) {
+        if (!ReadFile(f.get(), buf, sizeof buf, &n, nullptr)) {
             return last_error();
         }
         if (n == 0) {
@@ -46,27 +34,26 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 namespace detail {
 
 Result<void> write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
-    FileHandle f;
-    f.h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) {
+    UniqueFileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) {
         return last_error();
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD n = 0;
-        if (!WriteFile(f.h, bytes.data() + done, chunk, &n, nullptr)) {
+        if (!WriteFile(f.get(), bytes.data() + done, chunk, &n, nullptr)) {
             return last_error();
         }
         done += n;
     }
-    if (!FlushFileBuffers(f.h)) {
+    if (!FlushFileBuffers(f.get())) {
         return last_error();
     }
-    const HANDLE h = f.h;
-    f.h = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(h)) {
+    // Closing is where a write-back failure may show up, so here its result counts.
+    if (!CloseHandle(f.release())) {
         return last_error();
     }
     return {};

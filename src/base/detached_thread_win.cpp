@@ -8,6 +8,11 @@
 #include "base/detached_thread.hpp"
 #include "base/utf.hpp"
 
+// Windows 10 1607 and Wine 8 export it from kernel32 and mingw-w64's import library has it, so it
+// is imported like any other function; only mingw-w64's headers lack the declaration.
+extern "C" __declspec(dllimport) HRESULT WINAPI
+    SetThreadDescription(HANDLE thread, PCWSTR description);
+
 namespace vellora::detail {
 namespace {
 
@@ -17,18 +22,10 @@ struct ThreadStart {
     std::wstring name;
 };
 
-using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-
 unsigned __stdcall detached_thread_main(void* parameter) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
     if (!start->name.empty()) {
-        // Windows 10 1607 and later.
-        static const auto describe =
-            reinterpret_cast<SetThreadDescriptionFn>(reinterpret_cast<void*>(
-                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-        if (describe != nullptr) {
-            describe(GetCurrentThread(), start->name.c_str());
-        }
+        SetThreadDescription(GetCurrentThread(), start->name.c_str());
     }
     void* const body = start->body;
     const DetachedCall run = start->run;

@@ -6,18 +6,14 @@
 // clang-format on
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 
 namespace vellora {
 
 namespace {
-
-struct LocalFreer {
-    void operator()(wchar_t* p) const noexcept { LocalFree(p); }
-};
 
 std::string_view trim_trailing(std::string_view text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
@@ -32,7 +28,7 @@ std::string format_system(DWORD id) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, id, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-    std::unique_ptr<wchar_t, LocalFreer> owned(raw);
+    const UniqueLocalMemory<wchar_t> owned(raw);
     if (length == 0 || raw == nullptr) {
         return {};
     }

@@ -14,25 +14,6 @@ Error d2d_error(HRESULT hr) {
     return Error(kFailureHresult);
 }
 
-DcRenderTarget& DcRenderTarget::operator=(DcRenderTarget&& o) noexcept {
-    if (this != &o) {
-        drop_d2d_objects();
-        factory = std::move(o.factory);
-        render_target = std::move(o.render_target);
-        brush = std::move(o.brush);
-        stroke_style = std::move(o.stroke_style);
-        title_format = std::move(o.title_format);
-        body_format = std::move(o.body_format);
-        surface = std::move(o.surface);
-        width = o.width;
-        height = o.height;
-        bound = o.bound;
-        layered = o.layered;
-        bind_count = o.bind_count;
-    }
-    return *this;
-}
-
 void DcRenderTarget::drop_d2d_objects() noexcept {
     factory.reset();
     render_target.reset();

@@ -32,7 +32,9 @@ struct DcRenderTarget {
 
     DcRenderTarget() = default;
     DcRenderTarget(DcRenderTarget&&) noexcept = default;
-    DcRenderTarget& operator=(DcRenderTarget&& o) noexcept;
+    // Members are assigned in declaration order, which releases the old objects in the order
+    // drop_d2d_objects uses, surface last.
+    DcRenderTarget& operator=(DcRenderTarget&&) noexcept = default;
     ~DcRenderTarget() { drop_d2d_objects(); }
 
     // Releases the factory, render target, brush, stroke style and both formats, in that order;

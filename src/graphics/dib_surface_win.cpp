@@ -6,48 +6,10 @@
 
 namespace vellora::graphics {
 
-DibSurface::DibSurface(DibSurface&& o) noexcept
-    : dc_(std::exchange(o.dc_, nullptr)),
-      bitmap_(std::exchange(o.bitmap_, nullptr)),
-      previous_(std::exchange(o.previous_, nullptr)),
-      pixels_(std::exchange(o.pixels_, nullptr)),
-      width_(std::exchange(o.width_, 0)),
-      height_(std::exchange(o.height_, 0)) {}
-
-DibSurface& DibSurface::operator=(DibSurface&& o) noexcept {
-    if (this != &o) {
-        reset();
-        dc_ = std::exchange(o.dc_, nullptr);
-        bitmap_ = std::exchange(o.bitmap_, nullptr);
-        previous_ = std::exchange(o.previous_, nullptr);
-        pixels_ = std::exchange(o.pixels_, nullptr);
-        width_ = std::exchange(o.width_, 0);
-        height_ = std::exchange(o.height_, 0);
-    }
-    return *this;
-}
-
-void DibSurface::reset() noexcept {
-    if (dc_ && previous_) {
-        SelectObject(dc_, previous_);
-    }
-    if (bitmap_) {
-        DeleteObject(bitmap_);
-    }
-    if (dc_) {
-        DeleteDC(dc_);
-    }
-    dc_ = nullptr;
-    bitmap_ = nullptr;
-    previous_ = nullptr;
-    pixels_ = nullptr;
-    width_ = 0;
-    height_ = 0;
-}
-
 Result<DibSurface> create_dib_surface(std::int32_t width, std::int32_t height) noexcept {
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (dc == nullptr || dc == reinterpret_cast<HDC>(INVALID_HANDLE_VALUE)) {
+    UniqueMemoryDc dc(MemoryDc{CreateCompatibleDC(nullptr), nullptr});
+    if (!dc || dc.get().dc == reinterpret_cast<HDC>(INVALID_HANDLE_VALUE)) {
+        dc.release();
         return last_error();
     }
     BITMAPINFO info{};
@@ -58,27 +20,19 @@ Result<DibSurface> create_dib_surface(std::int32_t width, std::int32_t height) n
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
-        // Read the error before DeleteDC can overwrite it.
-        Error error = last_error();
-        if (bitmap) {
-            DeleteObject(bitmap);
-        }
-        DeleteDC(dc);
-        return error;
+    // Errors are read before the owners release anything, which could overwrite them.
+    UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) {
+        return last_error();
     }
-    HGDIOBJ previous = SelectObject(dc, bitmap);
+    HGDIOBJ previous = SelectObject(dc.get().dc, bitmap.get());
     if (previous == nullptr || previous == HGDI_ERROR) {
-        Error error = last_error();
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        return error;
+        return last_error();
     }
+    const HDC selected = dc.release().dc;
     DibSurface surface;
-    surface.dc_ = dc;
-    surface.bitmap_ = bitmap;
-    surface.previous_ = previous;
+    surface.dc_.reset(MemoryDc{selected, previous});
+    surface.bitmap_ = std::move(bitmap);
     surface.pixels_ = static_cast<std::uint32_t*>(bits);
     surface.width_ = width;
     surface.height_ = height;

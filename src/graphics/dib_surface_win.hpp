@@ -7,26 +7,20 @@
 #include <cstdint>
 
 #include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora::graphics {
 
 class DibSurface {
   public:
-    DibSurface() = default;
-    DibSurface(DibSurface&& o) noexcept;
-    DibSurface& operator=(DibSurface&& o) noexcept;
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
-    // Selects the previous bitmap back, deletes the DIB section, then the DC.
-    ~DibSurface() { reset(); }
-
-    HDC dc() const noexcept { return dc_; }
-    HBITMAP bitmap() const noexcept { return bitmap_; }
-    // width x height words, rows top to bottom, bytes B, G, R, A.
-    std::uint32_t* pixels() const noexcept { return pixels_; }
-    std::int32_t width() const noexcept { return width_; }
-    std::int32_t height() const noexcept { return height_; }
-    bool valid() const noexcept { return dc_ != nullptr; }
+    HDC dc() const noexcept { return dc_.get().dc; }
+    HBITMAP bitmap() const noexcept { return bitmap_.get(); }
+    // width x height words, rows top to bottom, bytes B, G, R, A. A surface moved from has no
+    // pixels and no size.
+    std::uint32_t* pixels() const noexcept { return valid() ? pixels_ : nullptr; }
+    std::int32_t width() const noexcept { return valid() ? width_ : 0; }
+    std::int32_t height() const noexcept { return valid() ? height_ : 0; }
+    bool valid() const noexcept { return dc_.valid(); }
 
     std::uint32_t pixel(std::int32_t x, std::int32_t y) const noexcept {
         return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -35,11 +29,11 @@ class DibSurface {
 
   private:
     friend Result<DibSurface> create_dib_surface(std::int32_t width, std::int32_t height) noexcept;
-    void reset() noexcept;
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    // The DC goes first: it selects its previous bitmap back, so the DIB section is no longer
+    // selected anywhere when it is deleted.
+    UniqueBitmap bitmap_;
+    UniqueMemoryDc dc_;
     std::uint32_t* pixels_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

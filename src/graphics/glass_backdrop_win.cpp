@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/win_error_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 
 namespace vellora::graphics {
 
@@ -96,10 +96,7 @@ HRESULT system_dispatcher_queue(IInspectable** queue) noexcept {
 
 HRESULT system_create_controller(IInspectable** controller) noexcept {
     *controller = nullptr;
-    // Loaded once from System32 and kept: the controller's code lives there.
-    static const DynamicLibrary core_messaging(L"CoreMessaging.dll");
-    auto* create = core_messaging.find<abi::CreateDispatcherQueueControllerFn>(
-        "CreateDispatcherQueueController");
+    auto* const create = platform::create_dispatcher_queue_controller();
     if (!create) {
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     }
@@ -180,17 +177,6 @@ void release_thread_compositor() noexcept {
     if (t_compositor.controller) {
         std::exchange(t_compositor.controller, nullptr)->Release();
     }
-}
-
-GlassBackdrop& GlassBackdrop::operator=(GlassBackdrop&& o) noexcept {
-    if (this != &o) {
-        release();
-        target_ = std::move(o.target_);
-        root_ = std::move(o.root_);
-        geometry_ = std::move(o.geometry_);
-        tint_ = std::move(o.tint_);
-    }
-    return *this;
 }
 
 void GlassBackdrop::release() noexcept {

@@ -20,7 +20,8 @@ class GlassBackdrop {
   public:
     GlassBackdrop() = default;
     GlassBackdrop(GlassBackdrop&&) noexcept = default;
-    GlassBackdrop& operator=(GlassBackdrop&& o) noexcept;
+    // Assigned in declaration order: the old target goes first, as on release.
+    GlassBackdrop& operator=(GlassBackdrop&&) noexcept = default;
     GlassBackdrop(const GlassBackdrop&) = delete;
     GlassBackdrop& operator=(const GlassBackdrop&) = delete;
     ~GlassBackdrop() { release(); }

@@ -51,29 +51,6 @@ void remove_ex_style(HWND window, LONG_PTR bits) {
 
 PopupWindow::PopupWindow(CanvasSurface surface) : surface_(std::move(surface)) {}
 
-PopupWindow::PopupWindow(PopupWindow&&) noexcept = default;
-
-PopupWindow& PopupWindow::operator=(PopupWindow&& o) noexcept {
-    if (this != &o) {
-        release();
-        glass_ = std::move(o.glass_);
-        backdrop_ = std::move(o.backdrop_);
-        content_ = std::move(o.content_);
-        surface_ = std::move(o.surface_);
-        timeline_ = o.timeline_;
-        position_ = o.position_;
-        scale_ = o.scale_;
-        width_ = o.width_;
-        height_ = o.height_;
-        light_ = o.light_;
-        accent_ = o.accent_;
-        hosted_ = o.hosted_;
-        slide_ = o.slide_;
-        shown_ = o.shown_;
-    }
-    return *this;
-}
-
 PopupWindow::~PopupWindow() {
     release();
 }

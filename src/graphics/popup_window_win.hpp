@@ -14,6 +14,7 @@
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
 #include "graphics/canvas.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/color.hpp"
@@ -21,7 +22,6 @@
 #include "graphics/popup_animation.hpp"
 #include "graphics/popup_layout.hpp"
 #include "graphics/popup_painter.hpp"
-#include "graphics/window_handle_win.hpp"
 
 namespace vellora::graphics {
 
@@ -29,8 +29,10 @@ inline constexpr wchar_t kPopupGlassTitle[] = L"Vellora Vesk Popup Glass";
 
 class PopupWindow {
   public:
-    PopupWindow(PopupWindow&&) noexcept;
-    PopupWindow& operator=(PopupWindow&&) noexcept;
+    PopupWindow(PopupWindow&&) noexcept = default;
+    // Assigned in declaration order: the old glass, backdrop and content window go in that
+    // order, then the render target, as on release.
+    PopupWindow& operator=(PopupWindow&&) noexcept = default;
     // Releases the glass, the backdrop window, the content window, then the render target.
     ~PopupWindow();
 

@@ -6,20 +6,12 @@
 
 #include <cstring>
 
+#include "base/unique_handle_win.hpp"
 #include "base/win_error_win.hpp"
 #include "lighting/platform.hpp"
 
 namespace vellora::lighting {
 namespace {
-
-struct LocalBlob {
-    DATA_BLOB blob{};
-    ~LocalBlob() {
-        if (blob.pbData != nullptr) {
-            LocalFree(blob.pbData);
-        }
-    }
-};
 
 class DpapiProtector final : public DataProtector {
   public:
@@ -28,12 +20,13 @@ class DpapiProtector final : public DataProtector {
             return Error(kEInvalidArg, "too large to protect");
         }
         DATA_BLOB in{static_cast<DWORD>(plaintext.size()), const_cast<BYTE*>(plaintext.data())};
-        LocalBlob out;
+        DATA_BLOB out{};
         if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                              &out.blob)) {
+                              &out)) {
             return last_error();
         }
-        return std::vector<std::uint8_t>(out.blob.pbData, out.blob.pbData + out.blob.cbData);
+        const UniqueLocalMemory<BYTE> owned(out.pbData);
+        return std::vector<std::uint8_t>(out.pbData, out.pbData + out.cbData);
     }
 
     std::optional<SecretBuffer> unprotect(ByteView blob) override {
@@ -41,14 +34,15 @@ class DpapiProtector final : public DataProtector {
             return std::nullopt;
         }
         DATA_BLOB in{static_cast<DWORD>(blob.size()), const_cast<BYTE*>(blob.data())};
-        LocalBlob out;
+        DATA_BLOB out{};
         if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                                &out.blob)) {
+                                &out)) {
             return std::nullopt;
         }
-        SecretBuffer plain(out.blob.pbData, out.blob.cbData);
-        if (out.blob.cbData > 0) {
-            SecureZeroMemory(out.blob.pbData, out.blob.cbData);
+        const UniqueLocalMemory<BYTE> owned(out.pbData);
+        SecretBuffer plain(out.pbData, out.cbData);
+        if (out.cbData > 0) {
+            SecureZeroMemory(out.pbData, out.cbData);
         }
         return plain;
     }

@@ -9,25 +9,16 @@
 
 #include "base/error.hpp"
 #include "base/secret_buffer.hpp"
+#include "base/unique_handle_win.hpp"
 
 namespace vellora::lighting {
 
-class WinHttpHandle {
-  public:
-    explicit WinHttpHandle(HINTERNET h = nullptr) noexcept : h_(h) {}
-    ~WinHttpHandle() {
-        if (h_ != nullptr) {
-            WinHttpCloseHandle(h_);
-        }
-    }
-    WinHttpHandle(const WinHttpHandle&) = delete;
-    WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-    HINTERNET get() const noexcept { return h_; }
-    explicit operator bool() const noexcept { return h_ != nullptr; }
-
-  private:
-    HINTERNET h_;
+struct WinHttpHandleTraits {
+    using Handle = HINTERNET;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { WinHttpCloseHandle(h); }
 };
+using WinHttpHandle = UniqueHandle<WinHttpHandleTraits>;
 
 // The numeric status code.
 Result<std::uint32_t> http_status(HINTERNET request);

@@ -6,21 +6,15 @@
 #include "app_runtime/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/lighting_modes.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
 
 namespace vellora {
 namespace {
 
-// Windows 10 1607 and later; resolved at run time so the program starts where it is missing.
 void set_thread_dpi_awareness_v2() {
-    using Fn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (user32 == nullptr) {
-        return;
-    }
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-    if (fn != nullptr) {
-        fn(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    if (auto* set_awareness = platform::set_thread_dpi_awareness_context()) {
+        set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     }
 }
 

@@ -13,8 +13,8 @@
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
 #include "graphics/popup_window_win.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "menus/menu_entry.hpp"
 #include "menus/menu_model.hpp"
 #include "menus/menu_painter.hpp"
@@ -52,7 +52,7 @@ class ContextMenu {
     ContextMenu(graphics::PopupWindow popup, MenuModel model, bool light);
 
     // Destroyed bottom-up: the popup, the entries, the glyphs, then the icons.
-    std::map<std::size_t, graphics::UniqueIcon> icons_;
+    std::map<std::size_t, UniqueIcon> icons_;
     MenuGlyphs glyphs_;
     MenuModel model_;
     graphics::PopupWindow popup_;

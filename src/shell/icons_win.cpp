@@ -1,8 +1,8 @@
 #include "shell/icons_win.hpp"
 
+#include <propvarutil.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <propvarutil.h>
 
 #include <fstream>
 
@@ -12,15 +12,13 @@
 #include "base/utf.hpp"
 #include "graphics/wic_image_win.hpp"
 #include "platform/win/app_model_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/shell_property_keys_win.hpp"
 #include "shell/icon_sources.hpp"
 #include "shell/window_enum_win.hpp"
 
 namespace vellora {
 namespace {
-
-using graphics::UniqueIcon;
 
 // Remote by its text, or a drive letter mapped to a network share.
 bool path_is_remote(std::string_view path) {
@@ -56,23 +54,23 @@ std::wstring until_nul(const wchar_t* text, std::size_t capacity) {
 
 // The picture of a PNG file, read only when it is small enough to be an icon.
 UniqueIcon png_icon(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         return {};
     }
     LARGE_INTEGER size{};
     std::vector<std::uint8_t> bytes;
-    if (GetFileSizeEx(file, &size) && size.QuadPart >= 8 &&
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= 8 &&
         static_cast<std::uint64_t>(size.QuadPart) <= kMaxPngIconBytes) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
             read != bytes.size()) {
             bytes.clear();
         }
     }
-    CloseHandle(file);
+    file.reset();
     if (!has_png_signature(bytes)) {
         return {};
     }
@@ -87,28 +85,27 @@ UniqueIcon icon_from_image_factory(const std::wstring& name) {
         !factory) {
         return {};
     }
-    HBITMAP image = nullptr;
-    if (FAILED(factory->GetImage(SIZE{96, 96}, SIIGBF_BIGGERSIZEOK | SIIGBF_ICONONLY, &image)) ||
+    UniqueBitmap image;
+    if (FAILED(
+            factory->GetImage(SIZE{96, 96}, SIIGBF_BIGGERSIZEOK | SIIGBF_ICONONLY, image.put())) ||
         !image) {
         return {};
     }
     UniqueIcon icon;
     BITMAP info{};
-    if (GetObjectW(image, sizeof(info), &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+    if (GetObjectW(image.get(), sizeof(info), &info) && info.bmWidth > 0 && info.bmHeight > 0) {
         // A cleared mask: the picture's own alpha decides what shows.
         const std::size_t row = ((static_cast<std::size_t>(info.bmWidth) + 15) / 16) * 2;
         std::vector<std::uint8_t> zeros(row * static_cast<std::size_t>(info.bmHeight), 0);
-        HBITMAP mask = CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, zeros.data());
+        const UniqueBitmap mask(CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, zeros.data()));
         if (mask) {
             ICONINFO ii{};
             ii.fIcon = TRUE;
-            ii.hbmMask = mask;
-            ii.hbmColor = image;
+            ii.hbmMask = mask.get();
+            ii.hbmColor = image.get();
             icon.reset(CreateIconIndirect(&ii));
-            DeleteObject(mask);
         }
     }
-    DeleteObject(image);
     return icon;
 }
 
@@ -333,10 +330,7 @@ std::optional<std::string> read_property_bytes(IShellItem2* item) {
     if (FAILED(item->GetProperty(shell_keys::kAppUserModelBestShortcut, value.put()))) {
         return std::nullopt;
     }
-    // Not declared by mingw-w64 and missing from some propsys builds; propsys itself is loaded
-    // already (PropVariantToBuffer is imported).
-    static auto* const element_count = find_loaded_export<ULONG WINAPI(REFPROPVARIANT)>(
-        L"propsys.dll", "PropVariantGetElementCount");
+    auto* const element_count = platform::prop_variant_get_element_count();
     if (!element_count) {
         return std::nullopt;
     }

@@ -15,31 +15,31 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "graphics/window_handle_win.hpp"
+#include "base/unique_handle_win.hpp"
 #include "shell/dock_item.hpp"
 
 namespace vellora {
 
-graphics::UniqueIcon item_icon(const DockItem& item);
+UniqueIcon item_icon(const DockItem& item);
 
 // The icon of a file: by its kind (shortcut, internet shortcut, PNG picture, other), then the
 // fallback parsing names. A path on a remote share is never opened.
-graphics::UniqueIcon file_icon(std::string_view path, std::string_view fallback,
-                               std::optional<std::string_view> second_fallback);
+UniqueIcon file_icon(std::string_view path, std::string_view fallback,
+                     std::optional<std::string_view> second_fallback);
 
 // A path or a "shell:" name, through the shell's image factory, else its file information.
-graphics::UniqueIcon icon_from_parsing_name(std::string_view name);
+UniqueIcon icon_from_parsing_name(std::string_view name);
 
 // An ".ico" file at 64 x 64, or the small icon at the index of any other file; the path must be
 // an absolute local path of an existing regular file.
-graphics::UniqueIcon load_icon_file(std::string_view path, int index);
-graphics::UniqueIcon extract_icon(std::string_view path, int index);
+UniqueIcon load_icon_file(std::string_view path, int index);
+UniqueIcon extract_icon(std::string_view path, int index);
 
 // "IconFile" of the [InternetShortcut] section into the buffer; the units written.
 std::size_t read_url_icon_file(const std::wstring& file, std::vector<wchar_t>& buffer);
 
 // The icon when it converts to pixels with something visible; otherwise none (destroyed).
-graphics::UniqueIcon keep_readable_icon(graphics::UniqueIcon icon);
+UniqueIcon keep_readable_icon(UniqueIcon icon);
 
 // A packaged app's logo file, the best qualified variant that exists.
 std::optional<std::string> resolve_package_logo(IShellItem2* item);
@@ -56,7 +56,7 @@ struct IconReadRequest {
 
 struct IconReadReply {
     std::string key;  // the request's path
-    graphics::UniqueIcon icon;
+    UniqueIcon icon;
 };
 
 // The icon reader's channels never fill up.

@@ -10,6 +10,7 @@
 
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 
@@ -34,26 +35,9 @@ std::wstring wide(std::string_view s) {
     return utf8_to_wide(s);
 }
 
-class UniqueHandle {
-  public:
-    explicit UniqueHandle(HANDLE h = nullptr) noexcept : h_(h) {}
-    ~UniqueHandle() {
-        if (h_ && h_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(h_);
-        }
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE get() const noexcept { return h_; }
-    bool valid() const noexcept { return h_ && h_ != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE h_;
-};
-
 // A reparse point that stands for another name (symbolic link, junction).
 bool is_name_surrogate(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(
+    UniqueFileHandle file(CreateFileW(
         path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) {
@@ -105,9 +89,9 @@ Result<LaunchOutcome> activate_packaged_app(const std::string& app_user_model_id
 
 std::string canonical_path_text(const std::string& path) {
     const std::wstring w = wide(path);
-    UniqueHandle file(CreateFileW(w.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueFileHandle file(CreateFileW(w.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) {
         return path;
     }
@@ -241,7 +225,7 @@ std::optional<std::uint32_t> launch_from_shell_parent(const LaunchSpec& spec) {
     if (shell_pid == 0) {
         return std::nullopt;
     }
-    UniqueHandle shell(OpenProcess(PROCESS_CREATE_PROCESS, FALSE, shell_pid));
+    UniqueKernelHandle shell(OpenProcess(PROCESS_CREATE_PROCESS, FALSE, shell_pid));
     if (!shell.valid()) {
         return std::nullopt;
     }
@@ -281,9 +265,9 @@ std::optional<std::uint32_t> launch_from_shell_parent(const LaunchSpec& spec) {
                         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
         return std::nullopt;
     }
+    const UniqueKernelHandle thread(info.hThread);
+    const UniqueKernelHandle process(info.hProcess);
     AllowSetForegroundWindow(info.dwProcessId);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     return static_cast<std::uint32_t>(info.dwProcessId);
 }
 

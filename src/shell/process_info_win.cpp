@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "base/com_win.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "platform/win/app_model_win.hpp"
 
 namespace vellora {
 namespace {
-
-class UniqueProcess {
-  public:
-    explicit UniqueProcess(HANDLE h) noexcept : h_(h) {}
-    ~UniqueProcess() {
-        if (h_) {
-            CloseHandle(h_);
-        }
-    }
-    UniqueProcess(const UniqueProcess&) = delete;
-    UniqueProcess& operator=(const UniqueProcess&) = delete;
-    HANDLE get() const noexcept { return h_; }
-
-  private:
-    HANDLE h_;
-};
 
 std::optional<std::string> image_of(HANDLE process, DWORD capacity) {
     std::vector<wchar_t> buffer(capacity, L'\0');
@@ -43,7 +28,7 @@ std::optional<std::string> image_of(HANDLE process, DWORD capacity) {
 }  // namespace
 
 std::optional<std::string> process_image_path(std::uint32_t process_id, DWORD capacity) {
-    UniqueProcess process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process.get()) {
         return std::nullopt;
     }
@@ -52,7 +37,7 @@ std::optional<std::string> process_image_path(std::uint32_t process_id, DWORD ca
 
 ProcessIdentity process_image_and_app_id(std::uint32_t process_id) {
     ProcessIdentity identity;
-    UniqueProcess process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process.get()) {
         return identity;
     }

@@ -6,6 +6,7 @@
 
 #include "base/com_win.hpp"
 #include "base/unicode_case.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "shell/launch_win.hpp"
 #include "shell/process_info_win.hpp"
@@ -15,27 +16,10 @@
 namespace vellora {
 namespace {
 
-class Snapshot {
-  public:
-    Snapshot() noexcept : h_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
-    ~Snapshot() {
-        if (valid()) {
-            CloseHandle(h_);
-        }
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-    bool valid() const noexcept { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
 void read_processes(std::span<const App> pins, bool show_wallpaper_engine,
                     RunningAppsFacts& facts) {
     const auto names = pinned_exe_file_names(pins);
-    Snapshot snapshot;
+    const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.valid()) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "graphics/window_helpers_win.hpp"
 #include "shell/executable_identity.hpp"
@@ -96,25 +97,24 @@ Result<void> WinShellEnv::start_steam(const std::string& exe) {
                         nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         return Error::from_win32(GetLastError());
     }
+    const UniqueKernelHandle thread(info.hThread);
+    const UniqueKernelHandle process(info.hProcess);
     AllowSetForegroundWindow(info.dwProcessId);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     return ok_result();
 }
 
 std::optional<std::vector<ProcessEntry>> WinShellEnv::process_snapshot() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
+    const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
         return std::nullopt;
     }
     std::vector<ProcessEntry> processes;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         processes.push_back({entry.th32ProcessID, utf16_to_utf8_lossy(from_wide(entry.szExeFile))});
     }
-    CloseHandle(snapshot);
     return processes;
 }
 

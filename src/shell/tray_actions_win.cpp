@@ -14,6 +14,7 @@
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "graphics/window_cloak_win.hpp"
 #include "platform/win/uia_client_win.hpp"
@@ -229,29 +230,29 @@ std::optional<std::wstring> read_string_value(HKEY key, const wchar_t* name) {
 
 std::vector<NotifyIconEntry> read_notify_icon_settings() {
     std::vector<NotifyIconEntry> entries;
-    HKEY root = nullptr;
+    UniqueRegistryKey root;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings", 0, KEY_READ,
-                      &root) != ERROR_SUCCESS) {
+                      root.put()) != ERROR_SUCCESS) {
         return entries;
     }
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
         DWORD length = 256;
         const LONG rc =
-            RegEnumKeyExW(root, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            RegEnumKeyExW(root.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS) {
             break;
         }
         if (rc != ERROR_SUCCESS) {
             continue;
         }
-        HKEY sub = nullptr;
-        if (RegOpenKeyExW(root, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) {
+        UniqueRegistryKey sub;
+        if (RegOpenKeyExW(root.get(), name, 0, KEY_READ, sub.put()) != ERROR_SUCCESS) {
             continue;
         }
-        const auto exe = read_string_value(sub, L"ExecutablePath");
-        const auto tooltip = read_string_value(sub, L"InitialTooltip");
-        RegCloseKey(sub);
+        const auto exe = read_string_value(sub.get(), L"ExecutablePath");
+        const auto tooltip = read_string_value(sub.get(), L"InitialTooltip");
+        sub.reset();
         if (!exe) {
             continue;
         }
@@ -267,7 +268,6 @@ std::vector<NotifyIconEntry> read_notify_icon_settings() {
         }
         entries.push_back({tooltip ? narrow(*tooltip) : std::string(), std::move(path)});
     }
-    RegCloseKey(root);
     return entries;
 }
 

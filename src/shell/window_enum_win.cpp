@@ -246,7 +246,7 @@ std::wstring window_title(HWND window) {
     return std::wstring(buffer, static_cast<std::size_t>(n));
 }
 
-graphics::UniqueIcon window_icon(HWND window) {
+UniqueIcon window_icon(HWND window) {
     auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
     if (!icon) {
         DWORD_PTR result = 0;
@@ -257,7 +257,7 @@ graphics::UniqueIcon window_icon(HWND window) {
     if (!icon) {
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     }
-    return graphics::UniqueIcon(icon ? CopyIcon(icon) : nullptr);
+    return UniqueIcon(icon ? CopyIcon(icon) : nullptr);
 }
 
 bool window_title_changed(TrackedTitle& record) {

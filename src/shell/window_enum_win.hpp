@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/window_handle_win.hpp"
+#include "base/unique_handle_win.hpp"
 #include "shell/window_entry.hpp"
 #include "shell/window_filters.hpp"
 
@@ -32,7 +32,7 @@ std::wstring window_title(HWND window);
 
 // A copy of the window's icon (class icon, else WM_GETICON with a 25 ms limit, else the stock
 // application icon); the caller owns it.
-graphics::UniqueIcon window_icon(HWND window);
+UniqueIcon window_icon(HWND window);
 
 struct TrackedTitle {
     HWND window = nullptr;
@@ -52,7 +52,7 @@ bool any_maximized_app_window();
 struct ProcessWindows {
     std::uint32_t process_id = 0;
     std::vector<HWND> windows;  // at most 3, enumeration order
-    graphics::UniqueIcon icon;  // of the first window
+    UniqueIcon icon;            // of the first window
 };
 std::vector<ProcessWindows> list_app_windows_by_process(std::size_t max_processes);
 

@@ -36,12 +36,12 @@ std::wstring read_title(HWND window) {
     return std::wstring(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-graphics::UniqueIcon class_icon(HWND window) {
+UniqueIcon class_icon(HWND window) {
     HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
     if (!icon) {
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     }
-    return graphics::UniqueIcon(icon ? CopyIcon(icon) : nullptr);
+    return UniqueIcon(icon ? CopyIcon(icon) : nullptr);
 }
 
 // A thumbnail for the cell: a parked one of the same window and process, else a new one.

@@ -20,44 +20,25 @@
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "shell/window_preview_layout.hpp"
 
 namespace vellora {
 
 // A registered DWM thumbnail; unregistered when its owner goes.
-class UniqueThumbnail {
-public:
-    UniqueThumbnail() = default;
-    explicit UniqueThumbnail(HTHUMBNAIL t) noexcept : thumbnail_(t) {}
-    UniqueThumbnail(UniqueThumbnail&& o) noexcept : thumbnail_(std::exchange(o.thumbnail_, nullptr)) {}
-    UniqueThumbnail& operator=(UniqueThumbnail&& o) noexcept {
-        if (this != &o) {
-            reset(std::exchange(o.thumbnail_, nullptr));
-        }
-        return *this;
-    }
-    UniqueThumbnail(const UniqueThumbnail&) = delete;
-    UniqueThumbnail& operator=(const UniqueThumbnail&) = delete;
-    ~UniqueThumbnail() { reset(); }
-    HTHUMBNAIL get() const noexcept { return thumbnail_; }
-    explicit operator bool() const noexcept { return thumbnail_ != nullptr; }
-    void reset(HTHUMBNAIL t = nullptr) noexcept {
-        if (HTHUMBNAIL old = std::exchange(thumbnail_, t)) {
-            DwmUnregisterThumbnail(old);
-        }
-    }
-
-private:
-    HTHUMBNAIL thumbnail_ = nullptr;
+struct ThumbnailTraits {
+    using Handle = HTHUMBNAIL;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle t) noexcept { DwmUnregisterThumbnail(t); }
 };
+using UniqueThumbnail = UniqueHandle<ThumbnailTraits>;
 
 struct PreviewCell {
     UniqueThumbnail thumbnail;  // present: shown in the cell
     HWND source = nullptr;
     DWORD process_id = 0;
-    graphics::UniqueIcon icon;  // loaded only when the popup has no app icon
+    UniqueIcon icon;  // loaded only when the popup has no app icon
     std::wstring title;
     std::string placeholder;
     HWND window = nullptr;
@@ -76,8 +57,8 @@ struct PreviewSurface {
 
 struct WindowPreview {
     // Declared first so it goes last: thumbnails are unregistered while it still exists.
-    graphics::UniqueWindow window;
-    graphics::UniqueIcon app_icon;
+    UniqueWindow window;
+    UniqueIcon app_icon;
     bool opened = false;
     RECT bounds{};
     std::int32_t anchor_x = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/detached_thread.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/window_enum_win.hpp"
@@ -17,14 +18,13 @@ namespace {
 
 class HandleWatch final : public ProcessWatch {
   public:
-    explicit HandleWatch(HANDLE process) noexcept : process_(process) {}
-    ~HandleWatch() override { CloseHandle(process_); }
-    HandleWatch(const HandleWatch&) = delete;
-    HandleWatch& operator=(const HandleWatch&) = delete;
-    bool running() const override { return WaitForSingleObject(process_, 0) != WAIT_OBJECT_0; }
+    explicit HandleWatch(UniqueKernelHandle process) noexcept : process_(std::move(process)) {}
+    bool running() const override {
+        return WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0;
+    }
 
   private:
-    HANDLE process_;
+    UniqueKernelHandle process_;
 };
 
 std::uint64_t filetime_value(const FILETIME& t) {
@@ -153,14 +153,14 @@ std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
     }
     const AppProcessQuery query =
         make_app_process_query(paths, ids, GetCurrentProcessId(), *own_session);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
+    const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
         return found;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         const std::uint32_t pid = entry.th32ProcessID;
         const std::string exe = utf16_to_utf8_lossy(from_wide(entry.szExeFile));
         if (!take_app_process(
@@ -168,23 +168,22 @@ std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
                 [pid] { return session_of(pid); })) {
             continue;
         }
-        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        UniqueKernelHandle process(
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
         if (!process) {
             continue;
         }
         FILETIME created{}, exited{}, kernel{}, user{};
-        if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) {
-            CloseHandle(process);
+        if (!GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
             continue;
         }
         AppProcess p;
-        p.process = std::make_unique<HandleWatch>(process);
+        p.process = std::make_unique<HandleWatch>(std::move(process));
         p.created = filetime_value(created);
         p.process_id = pid;
         p.parent_process_id = entry.th32ParentProcessID;
         found.push_back(std::move(p));
     }
-    CloseHandle(snapshot);
     return found;
 }
 
@@ -194,9 +193,8 @@ void terminate_processes(std::span<const std::uint32_t> ids) {
         if (id == 0 || id == own) {
             continue;
         }
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
-            TerminateProcess(process, 0);
-            CloseHandle(process);
+        if (const UniqueKernelHandle process{OpenProcess(PROCESS_TERMINATE, FALSE, id)}) {
+            TerminateProcess(process.get(), 0);
         }
     }
 }

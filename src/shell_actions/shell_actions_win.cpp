@@ -7,7 +7,7 @@
 
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/key_sequences.hpp"
 
@@ -77,10 +77,7 @@ Result<void> empty_recycle_bin(HWND owner) {
 }
 
 bool sleep_computer() {
-    // powrprof is not among the libraries every module links, and sleep is asked for rarely.
-    DynamicLibrary powrprof(L"powrprof.dll");
-    using SetSuspendStateFn = BOOLEAN WINAPI(BOOLEAN, BOOLEAN, BOOLEAN);
-    auto* set_suspend_state = powrprof.find<SetSuspendStateFn>("SetSuspendState");
+    auto* const set_suspend_state = platform::set_suspend_state();
     return set_suspend_state && set_suspend_state(FALSE, FALSE, FALSE) != FALSE;
 }
 

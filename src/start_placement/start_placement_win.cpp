@@ -12,6 +12,7 @@
 #include "base/unicode_case.hpp"
 #include "base/win_error_win.hpp"
 #include "base/path_text.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/uia_client_win.hpp"
 #include "platform/win/uia_tree_walker_win.hpp"
 #include "shell/process_info_win.hpp"
@@ -42,16 +43,18 @@ bool process_file_is(DWORD pid, std::string_view file) {
 class DpiAwarenessScope {
 public:
     DpiAwarenessScope() noexcept
-        : previous_(SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {}
+        : set_(platform::set_thread_dpi_awareness_context()),
+          previous_(set_ ? set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) : nullptr) {}
     ~DpiAwarenessScope() {
         if (previous_) {
-            SetThreadDpiAwarenessContext(previous_);
+            set_(previous_);
         }
     }
     DpiAwarenessScope(const DpiAwarenessScope&) = delete;
     DpiAwarenessScope& operator=(const DpiAwarenessScope&) = delete;
 
 private:
+    platform::SetThreadDpiAwarenessContextFn* set_;  // null where the system lacks it
     DPI_AWARENESS_CONTEXT previous_;
 };
 

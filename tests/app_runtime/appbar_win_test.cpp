@@ -66,5 +66,33 @@ TEST(AppBar, RegistersReservesAndRemoves) {
     DestroyWindow(dock);
 }
 
+TEST(AppBar, MovesKeepOneRegistration) {
+    HWND first = make_dock_window();
+    HWND second = make_dock_window();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const AppBarRect monitor{0, 0, 1920, 1080};
+    const UINT callback = RegisterWindowMessageW(L"Vellora.Vesk.AppBar");
+    {
+        AppBarState held = new_appbar_state(first);
+        ASSERT_TRUE(update_appbar(held, monitor, 96).has_value());
+        {
+            AppBarState moved = std::move(held);
+            // Dropping the state moved from must leave the registration alone.
+            held = AppBarState();
+            EXPECT_TRUE(shell_knows(first, callback));
+
+            AppBarState other = new_appbar_state(second);
+            ASSERT_TRUE(update_appbar(other, monitor, 96).has_value());
+            moved = std::move(other);
+            EXPECT_FALSE(shell_knows(first, callback)) << "the replaced registration ends";
+            EXPECT_TRUE(shell_knows(second, callback));
+        }
+        EXPECT_FALSE(shell_knows(second, callback)) << "the last owner ends its registration";
+    }
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
 }  // namespace
 }  // namespace vellora

@@ -128,9 +128,10 @@ TEST(RuntimeWindow, HiddenWindowWithIconAndTrayIcon) {
     // Moving keeps one owner; dropping it takes the tray icon and the window away.
     RuntimeWindow moved = std::move(runtime);
     EXPECT_EQ(runtime.window.get(), nullptr);
-    EXPECT_FALSE(runtime.tray.added);
+    EXPECT_FALSE(runtime.tray_icon);
     created = Error(kEFail);
     EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(tray_icon_exists(window));
     { RuntimeWindow dropped = std::move(moved); }
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(tray_icon_exists(window));

@@ -174,7 +174,7 @@ class MenuLeakTest : public graphics::testing::GuiLeakTestBase {
         pump_messages();
     }
 
-    graphics::UniqueWindow keeper_;
+    UniqueWindow keeper_;
 };
 
 TEST_F(MenuLeakTest, MenuWithSubmenuLeavesNothingBehind) {

@@ -4,6 +4,7 @@
 #include "base/com_win.hpp"
 #include "platform/win/app_model_win.hpp"
 #include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/uia_client_win.hpp"
 #include "platform/win/wine_compat_win.hpp"
 
@@ -26,6 +27,19 @@ TEST(DynamicLibrary, LoadsFromSystemFolderAndResolves) {
 
     EXPECT_NE(find_loaded_export<DWORD WINAPI()>(L"kernel32.dll", "GetTickCount"), nullptr);
     EXPECT_EQ(find_loaded_export<void()>(L"vellora_not_loaded.dll", "X"), nullptr);
+}
+
+// Functions that both Windows 10 1809 and Wine 8 have: a wrong library or export name in the
+// optional-API list leaves the caller on its fallback for good, which this catches.
+TEST(OptionalApi, FunctionsEverySupportedSystemHasResolve) {
+    EXPECT_NE(platform::set_thread_dpi_awareness_context(), nullptr);
+    EXPECT_NE(platform::set_suspend_state(), nullptr);
+    EXPECT_NE(platform::sfc_is_file_protected(), nullptr);
+    EXPECT_NE(platform::activate_audio_interface_async(), nullptr);
+    // The system's own, not a look-alike of the same name elsewhere.
+    EXPECT_EQ(reinterpret_cast<void*>(platform::set_thread_dpi_awareness_context()),
+              reinterpret_cast<void*>(
+                  GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
 }
 
 TEST(WineCompat, AppModelCallsAreGuarded) {

@@ -75,7 +75,7 @@ TEST_F(IconsOnWine, ProgramFilesGiveTheirIcons) {
     EXPECT_FALSE(icon_from_parsing_name("   "));
 
     dir.write("app.ico", ico_bytes());
-    graphics::UniqueIcon ico = load_icon_file(utf8(dir / "app.ico"), 0);
+    UniqueIcon ico = load_icon_file(utf8(dir / "app.ico"), 0);
     ASSERT_TRUE(ico);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(ico.get(), &info));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/unique_handle_win.hpp"
 #include "lighting/lan/udp.hpp"
 #include "lighting/platform.hpp"
 
@@ -30,18 +31,21 @@ Result<void> ensure_winsock() {
     return {};
 }
 
+struct SocketTraits {
+    using Handle = SOCKET;
+    static Handle invalid() noexcept { return INVALID_SOCKET; }
+    static void close(Handle s) noexcept { closesocket(s); }
+};
+
 class WinUdpSocket final : public UdpSocket {
   public:
     explicit WinUdpSocket(SOCKET s) : socket_(s) {}
-    ~WinUdpSocket() override { closesocket(socket_); }
-    WinUdpSocket(const WinUdpSocket&) = delete;
-    WinUdpSocket& operator=(const WinUdpSocket&) = delete;
 
     Result<void> send(ByteView datagram) override {
         if (datagram.size() > 65535) {
             return Error(kEInvalidArg, "datagram too large");
         }
-        const int n = ::send(socket_, reinterpret_cast<const char*>(datagram.data()),
+        const int n = ::send(socket_.get(), reinterpret_cast<const char*>(datagram.data()),
                              static_cast<int>(datagram.size()), 0);
         if (n == SOCKET_ERROR) {
             return wsa_error("send");
@@ -55,12 +59,12 @@ class WinUdpSocket final : public UdpSocket {
     std::optional<std::size_t> receive(std::span<std::uint8_t> buffer,
                                        std::uint32_t timeout_ms) override {
         const DWORD timeout = timeout_ms == 0 ? 1 : timeout_ms;
-        if (setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                       sizeof timeout) != 0) {
+        if (setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO,
+                       reinterpret_cast<const char*>(&timeout), sizeof timeout) != 0) {
             return std::nullopt;
         }
         const int capacity = static_cast<int>(std::min<std::size_t>(buffer.size(), 0x7FFFFFFF));
-        const int n = ::recv(socket_, reinterpret_cast<char*>(buffer.data()), capacity, 0);
+        const int n = ::recv(socket_.get(), reinterpret_cast<char*>(buffer.data()), capacity, 0);
         if (n == SOCKET_ERROR) {
             // A shut-down socket reads as an empty datagram; everything else (time-out, a
             // datagram larger than the buffer, a port-unreachable report) is no datagram.
@@ -73,7 +77,7 @@ class WinUdpSocket final : public UdpSocket {
     }
 
   private:
-    SOCKET socket_;
+    UniqueHandle<SocketTraits> socket_;
 };
 
 class WinUdpNetwork final : public UdpNetwork {

@@ -2,23 +2,16 @@
 
 #include <vector>
 
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/wine_compat_win.hpp"
 
 namespace vellora {
-namespace {
-
-using GetApplicationUserModelIdFn = LONG WINAPI(HANDLE, UINT32*, PWSTR);
-using GetStagedPackagePathByFullNameFn = LONG WINAPI(PCWSTR, UINT32*, PWSTR);
-
-}  // namespace
 
 std::optional<std::wstring> application_user_model_id(HANDLE process, std::uint32_t capacity) {
     if (running_under_wine()) {
         return std::nullopt;
     }
-    static auto* fn = find_loaded_export<GetApplicationUserModelIdFn>(L"kernel32.dll",
-                                                                      "GetApplicationUserModelId");
+    auto* fn = platform::get_application_user_model_id();
     if (!fn || capacity == 0) {
         return std::nullopt;
     }
@@ -39,8 +32,7 @@ std::optional<std::wstring> staged_package_path(const std::wstring& package_full
     if (running_under_wine()) {
         return std::nullopt;
     }
-    static auto* fn = find_loaded_export<GetStagedPackagePathByFullNameFn>(
-        L"kernel32.dll", "GetStagedPackagePathByFullName");
+    auto* fn = platform::get_staged_package_path_by_full_name();
     if (!fn) {
         return std::nullopt;
     }

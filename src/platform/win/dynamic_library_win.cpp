@@ -5,10 +5,4 @@ namespace vellora {
 DynamicLibrary::DynamicLibrary(const wchar_t* system_dll_name) noexcept
     : module_(LoadLibraryExW(system_dll_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
 
-void DynamicLibrary::reset() noexcept {
-    if (module_) {
-        FreeLibrary(std::exchange(module_, nullptr));
-    }
-}
-
 }  // namespace vellora

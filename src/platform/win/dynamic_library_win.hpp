@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "base/unique_handle_win.hpp"
 
 namespace vellora {
 
@@ -13,20 +13,9 @@ class DynamicLibrary {
   public:
     DynamicLibrary() = default;
     explicit DynamicLibrary(const wchar_t* system_dll_name) noexcept;
-    DynamicLibrary(DynamicLibrary&& o) noexcept : module_(std::exchange(o.module_, nullptr)) {}
-    DynamicLibrary& operator=(DynamicLibrary&& o) noexcept {
-        if (this != &o) {
-            reset();
-            module_ = std::exchange(o.module_, nullptr);
-        }
-        return *this;
-    }
-    DynamicLibrary(const DynamicLibrary&) = delete;
-    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
-    ~DynamicLibrary() { reset(); }
 
-    bool loaded() const noexcept { return module_ != nullptr; }
-    HMODULE handle() const noexcept { return module_; }
+    bool loaded() const noexcept { return module_.valid(); }
+    HMODULE handle() const noexcept { return module_.get(); }
 
     // The named export as a function pointer of type F, or null.
     template <typename F>
@@ -34,12 +23,11 @@ class DynamicLibrary {
         if (!module_) {
             return nullptr;
         }
-        return reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        return reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
     }
 
   private:
-    void reset() noexcept;
-    HMODULE module_ = nullptr;
+    UniqueModule module_;
 };
 
 // An export of a DLL that every process has loaded already (kernel32, ntdll, user32, ...):

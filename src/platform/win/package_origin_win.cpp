@@ -2,14 +2,12 @@
 
 #include <windows.h>
 
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 
 namespace vellora {
 
 std::optional<int> staged_package_origin(const std::wstring& package_full_name) {
-    using GetStagedPackageOriginFn = LONG WINAPI(PCWSTR, int*);
-    static auto* const fn =
-        find_loaded_export<GetStagedPackageOriginFn>(L"kernel32.dll", "GetStagedPackageOrigin");
+    auto* const fn = platform::get_staged_package_origin();
     if (!fn) {
         return std::nullopt;
     }

@@ -1,13 +1,11 @@
 #include "platform/win/wine_compat_win.hpp"
 
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 
 namespace vellora {
 
 bool running_under_wine() noexcept {
-    static const bool under_wine =
-        find_loaded_export<const char*()>(L"ntdll.dll", "wine_get_version") != nullptr;
-    return under_wine;
+    return platform::wine_get_version() != nullptr;
 }
 
 }  // namespace vellora

@@ -8,8 +8,9 @@
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
+#include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
-#include "platform/win/dynamic_library_win.hpp"
+#include "platform/win/optional_api_win.hpp"
 #include "platform/win/package_origin_win.hpp"
 #include "platform/win/shell_property_keys_win.hpp"
 #include "shell/exe_display_cache.hpp"
@@ -145,9 +146,7 @@ std::optional<std::string> WinCatalogSources::package_install_path(const std::st
 }
 
 bool WinCatalogSources::file_protected(const std::string& path) {
-    // sfc is not among the libraries every module links; loaded once and kept.
-    static DynamicLibrary sfc(L"sfc.dll");
-    static auto* const is_protected = sfc.find<BOOL WINAPI(HANDLE, LPCWSTR)>("SfcIsFileProtected");
+    auto* const is_protected = platform::sfc_is_file_protected();
     return is_protected && is_protected(nullptr, utf8_to_wide(path).c_str()) != FALSE;
 }
 
@@ -171,8 +170,8 @@ std::vector<std::string> WinCatalogSources::folder_entries(ShortcutFolder folder
     }
     const std::wstring base = path.get();
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
+    const UniqueFindHandle find(FindFirstFileW((base + L"\\*").c_str(), &data));
+    if (!find) {
         return entries;
     }
     do {
@@ -183,8 +182,7 @@ std::vector<std::string> WinCatalogSources::folder_entries(ShortcutFolder folder
         if (auto text = strict_utf8(base + L"\\" + name)) {
             entries.push_back(std::move(*text));
         }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
     return entries;
 }
 
@@ -237,13 +235,12 @@ std::vector<App> catalog_running_apps(std::span<const App> entries,
     if (tray) {
         facts.tray = tray();
     }
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
+    if (const UniqueFileHandle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)}) {
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof(entry);
         const DWORD own = GetCurrentProcessId();
-        for (BOOL more = Process32FirstW(snapshot, &entry); more;
-             more = Process32NextW(snapshot, &entry)) {
+        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+             more = Process32NextW(snapshot.get(), &entry)) {
             const DWORD pid = entry.th32ProcessID;
             if (pid == own) {
                 continue;
@@ -256,7 +253,6 @@ std::vector<App> catalog_running_apps(std::span<const App> entries,
             p.image_path = [pid] { return process_image_and_app_id(pid).image_path; };
             facts.processes.push_back(std::move(p));
         }
-        CloseHandle(snapshot);
     }
     return select_running_catalog_apps(entries, facts);
 }
