@@ -8,9 +8,12 @@
 #include "base/atomic_file.hpp"
 #include "base/guid.hpp"
 #include "base/unicode_case.hpp"
+#include "base/utf.hpp"
 
 namespace vellora {
 namespace {
+
+constexpr int kErrorNoUnicodeTranslation = 1113;  // ERROR_NO_UNICODE_TRANSLATION
 
 Error filesystem_error(const std::error_code& ec, std::string_view what) {
     std::string message = std::string(what) + ": " + ec.message();
@@ -137,6 +140,13 @@ SettingsFileRead read_settings_file(const std::filesystem::path& path) {
             out.status = SettingsFileRead::Status::Failed;
         }
         out.error = std::move(bytes).error();
+        return out;
+    }
+    // Text in another encoding is unreadable, not empty: a patch must not replace it.
+    if (!is_valid_utf8(bytes.value())) {
+        out.status = SettingsFileRead::Status::Failed;
+        out.error = Error::from_win32(kErrorNoUnicodeTranslation,
+                                      utf8_from_path(path.filename()) + " is not UTF-8 text");
         return out;
     }
     out.status = SettingsFileRead::Status::Ok;
