@@ -22,8 +22,8 @@ vellora::SettingsFileRead preferences_with_keys(int count) {
 void BM_PatchedPreferences(benchmark::State& state) {
     const vellora::SettingsFileRead read = preferences_with_keys(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto patched = vellora::patched_preferences(read, "DockEnabled",
-                                                    vellora::json::Value::boolean(false));
+        auto patched =
+            vellora::patched_preferences(read, "DockEnabled", vellora::json::Value::boolean(false));
         benchmark::DoNotOptimize(patched);
     }
     state.SetComplexityN(state.range(0));

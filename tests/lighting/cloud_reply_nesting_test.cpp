@@ -64,7 +64,8 @@ TEST(CloudReplyNesting, DeeperReplyIsMalformedInEveryForm) {
         {"one level over", reply_nested(json::kMaxDepth + 1)},
         {"65 KB of brackets", std::string(65000, '[') + std::string(65000, ']')},
         {"unclosed brackets", std::string(65000, '[')},
-        {"deep objects", [] {
+        {"deep objects",
+         [] {
              std::string s;
              for (int i = 0; i < 20000; ++i) {
                  s += R"({"a":)";
