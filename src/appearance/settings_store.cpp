@@ -1,16 +1,22 @@
 #include "appearance/settings_store.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "appearance/app_rules.hpp"
 #include "appearance/color.hpp"
 #include "base/atomic_file.hpp"
 #include "base/guid.hpp"
 #include "base/unicode_case.hpp"
+#include "base/utf.hpp"
 
 namespace vellora {
 namespace {
+
+constexpr int kErrorNoUnicodeTranslation = 1113;  // ERROR_NO_UNICODE_TRANSLATION
 
 Error filesystem_error(const std::error_code& ec, std::string_view what) {
     std::string message = std::string(what) + ": " + ec.message();
@@ -139,6 +145,13 @@ SettingsFileRead read_settings_file(const std::filesystem::path& path) {
         out.error = std::move(bytes).error();
         return out;
     }
+    // Text in another encoding is unreadable, not empty: a patch must not replace it.
+    if (!is_valid_utf8(bytes.value())) {
+        out.status = SettingsFileRead::Status::Failed;
+        out.error = Error::from_win32(kErrorNoUnicodeTranslation,
+                                      utf8_from_path(path.filename()) + " is not UTF-8 text");
+        return out;
+    }
     out.status = SettingsFileRead::Status::Ok;
     out.text = std::move(bytes).value();
     return out;
@@ -237,21 +250,25 @@ Result<json::Value> patched_preferences(const SettingsFileRead& current, std::st
             object = std::move(parsed).value();
         }
     }
-    // As a key-value map: a key given more than once keeps its last value.
+    // As a key-value map: a key given more than once keeps its last value, in the place of
+    // that last occurrence. The keys are looked up by hash, as files may hold many.
     auto& members = object.members();
-    std::vector<json::Member> unique;
-    unique.reserve(members.size() + 1);
-    for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (equals_ignore_ascii_case(it->first, key)) {
-            continue;
-        }
-        const bool seen = std::any_of(unique.begin(), unique.end(),
-                                      [&](const json::Member& m) { return m.first == it->first; });
-        if (!seen) {
-            unique.push_back(std::move(*it));
+    std::vector<bool> keep(members.size(), false);
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(members.size());
+        for (std::size_t i = members.size(); i-- > 0;) {
+            const std::string& name = members[i].first;
+            keep[i] = !equals_ignore_ascii_case(name, key) && seen.insert(name).second;
         }
     }
-    std::reverse(unique.begin(), unique.end());
+    std::vector<json::Member> unique;
+    unique.reserve(members.size() + 1);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (keep[i]) {
+            unique.push_back(std::move(members[i]));
+        }
+    }
     unique.emplace_back(std::string(key), std::move(value));
     return json::Value::object(std::move(unique));
 }

@@ -82,6 +82,7 @@ std::vector<App> clean_pins(std::span<const App> pins, const ExecutablesMatch& e
 std::vector<App> default_pins();
 
 // Outcome of reading a settings file: its text, absent (file or folder missing), or an error.
+// Bytes that are not valid UTF-8 are an error too, so Ok text is always UTF-8.
 struct SettingsFileRead {
     enum class Status { Ok, NotFound, Failed };
     Status status = Status::NotFound;
@@ -93,7 +94,8 @@ SettingsFileRead read_settings_file(const std::filesystem::path& path);
 
 // The preferences object a patch writes, given what reading the file gave. A file that is
 // missing, or that was read but holds no JSON object, starts from an empty object; a file that
-// could not be read at all is an error, so a passing lock never costs the user their settings.
+// could not be read at all (or is not UTF-8 text) is an error, so a passing lock or an editor's
+// other encoding never costs the user their settings.
 Result<json::Value> patched_preferences(const SettingsFileRead& current, std::string_view key,
                                         json::Value value);
 

@@ -57,6 +57,8 @@ Attempt run(std::span<const std::uint8_t> input, int window_bits, std::size_t ma
         return result;
     }
     z_stream& z = stream.z();
+    // Members are joined only in gzip data: a zlib stream ends the input, whatever follows it.
+    const bool joins_gzip_members = window_bits == kAutoDetectWindow && is_gzip(input);
     std::size_t consumed = 0;
     char buffer[16384];
     for (;;) {
@@ -83,7 +85,7 @@ Attempt run(std::span<const std::uint8_t> input, int window_bits, std::size_t ma
             }
             const auto rest = input.subspan(input.size() - left);
             // Another gzip member continues the same data; anything else is junk.
-            if (window_bits == kAutoDetectWindow && is_gzip(rest) && inflateReset(&z) == Z_OK) {
+            if (joins_gzip_members && is_gzip(rest) && inflateReset(&z) == Z_OK) {
                 continue;
             }
             result.outcome = Outcome::corrupt;

@@ -100,6 +100,36 @@ std::optional<std::uint64_t> Value::as_u64() const {
     return out;
 }
 
+namespace {
+
+// Whether number text is below 1 in magnitude without being zero: the power of ten of its first
+// significant digit, exponent included, is negative. Only the sign of that power matters, so an
+// exponent too long for any integer saturates.
+bool below_one(std::string_view text) {
+    const std::size_t mantissa_end = std::min(text.find_first_of("eE"), text.size());
+    const std::string_view mantissa = text.substr(0, mantissa_end);
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::int64_t lead = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                            : -static_cast<std::int64_t>(first - point);
+    std::int64_t exponent = 0;
+    std::string_view rest = text.substr(std::min(mantissa_end + 1, text.size()));
+    const bool negative = rest.starts_with('-');
+    if (rest.starts_with('-') || rest.starts_with('+')) {
+        rest.remove_prefix(1);
+    }
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+    for (const char c : rest) {
+        exponent = std::min(exponent * 10 + (c - '0'), kSaturated);
+    }
+    return lead + (negative ? -exponent : exponent) < 0;
+}
+
+}  // namespace
+
 std::optional<double> Value::as_f64() const {
     if (kind_ != Kind::Number) {
         return std::nullopt;
@@ -111,11 +141,10 @@ std::optional<double> Value::as_f64() const {
         return std::nullopt;
     }
     if (r.ec == std::errc::result_out_of_range) {
-        // Out of double's range: overflow to infinity as other readers do, underflow to zero.
+        // Out of double's range: overflow to infinity as other readers do, underflow to zero
+        // (the nearest double, since subnormals do not report a range error).
         const bool negative = !text_.empty() && text_[0] == '-';
-        const auto e = text_.find_first_of("eE");
-        const bool tiny = e != std::string::npos && text_.find('-', e) != std::string::npos;
-        if (tiny) {
+        if (below_one(text_)) {
             return negative ? -0.0 : 0.0;
         }
         return negative ? -HUGE_VAL : HUGE_VAL;
@@ -257,19 +286,13 @@ public:
     bool number_float(number_float_t, const string_t&) override { return number(); }
     bool string(string_t& val) override { return put(Value::string(std::move(val))); }
     bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override {
-        stack_.push_back(Value::object());
-        return true;
-    }
+    bool start_object(std::size_t) override { return open(Value::object()); }
     bool key(string_t& val) override {
         keys_.push_back(std::move(val));
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override {
-        stack_.push_back(Value::array());
-        return true;
-    }
+    bool start_array(std::size_t) override { return open(Value::array()); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
         error = ex.what();
@@ -295,6 +318,14 @@ private:
             top.members().emplace_back(std::move(keys_.back()), std::move(v));
             keys_.pop_back();
         }
+        return true;
+    }
+    bool open(Value container) {
+        if (stack_.size() >= kMaxDepth) {
+            error = "JSON text nests deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        stack_.push_back(std::move(container));
         return true;
     }
     bool close() {

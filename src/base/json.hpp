@@ -3,6 +3,7 @@
 // them) and the raw text of every number (so integer widths can be checked exactly).
 // Writing is compact or pretty, with members in their own order or sorted by key bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -105,8 +106,13 @@ std::optional<T> Value::as_int() const {
     }
 }
 
+// How deeply arrays and objects may nest in parsed text. Values are copied, compared, written
+// and destroyed recursively, so this bounds the stack those take; real files stay far below it.
+inline constexpr std::size_t kMaxDepth = 512;
+
 // Parses UTF-8 JSON text. Every U+FEFF at the start is skipped; only white space may follow
-// the value; invalid UTF-8 fails. The error's message describes what went wrong.
+// the value; invalid UTF-8 and nesting deeper than kMaxDepth fail. The error's message
+// describes what went wrong.
 Result<Value> parse(std::string_view text);
 
 enum class KeyOrder { AsStored, Sorted };

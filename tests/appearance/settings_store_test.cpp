@@ -135,6 +135,59 @@ TEST_F(SettingsStoreTest, StyleOutsideItsRangesIsIgnoredAsAWhole) {
     EXPECT_EQ(s.base_appearance.height, 40);
 }
 
+// Preferences are text anyone can edit: nesting up to the JSON reader's limit reads and survives
+// a patch; deeper nesting is malformed text, never a crash.
+TEST_F(SettingsStoreTest, NestedPreferencesReadUpToTheLimit) {
+    // The object itself is one level, so the unknown key's value is one level shallower.
+    const auto file_nested = [](std::size_t depth) {
+        const std::size_t inner = depth - 1;
+        return R"({"Theme":2,"Zed":)" + std::string(inner, '[') + std::string(inner, ']') + "}";
+    };
+    const std::string at_limit = file_nested(json::kMaxDepth);
+    dir.write("data/preferences.json", at_limit);
+    SettingsStore s = open();
+    EXPECT_EQ(s.preferences.Theme, 2);
+    ASSERT_TRUE(patch_preferences(s, "DockEnabled", json::Value::boolean(false)).ok());
+    EXPECT_EQ(dir.read("data/preferences.json"),
+              R"({"DockEnabled":false,)" + at_limit.substr(1));
+    EXPECT_FALSE(s.preferences.DockEnabled);
+
+    for (const std::string& deeper :
+         std::vector<std::string>{file_nested(json::kMaxDepth + 1), file_nested(100000),
+                                  std::string(65000, '[') + std::string(65000, ']')}) {
+        SCOPED_TRACE(deeper.size());
+        dir.write("data/preferences.json", R"({"Theme":1})");
+        SettingsStore t = open();
+        ASSERT_EQ(t.preferences.Theme, 1);
+        dir.write("data/preferences.json", deeper);
+        EXPECT_FALSE(reload_settings(t));
+        EXPECT_EQ(t.preferences.Theme, 1);
+        // Like any text that is not a JSON object, it gives way to the patched key alone.
+        ASSERT_TRUE(patch_preferences(t, "WaveStyle", json::Value::number_u64(2)).ok());
+        EXPECT_EQ(dir.read("data/preferences.json"), R"({"WaveStyle":2})");
+    }
+}
+
+// A number too small for a double is a legal number: it reads as zero, not as infinity.
+TEST_F(SettingsStoreTest, NumbersBelowDoubleRangeReadAsZero) {
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::vector<std::pair<std::string, std::string>> gaps{
+        {"400 zeros", tiny}, {"negative", "-" + tiny}, {"exponent", "1e-400"},
+        {"positive exponent", tiny + "e+20"}};
+    for (const auto& [label, gap] : gaps) {
+        SCOPED_TRACE(label);
+        dir.write("data/dock-settings.json",
+                  R"({"iconSize":30,"hoverScale":1.2,"bottomGap":)" + gap + "}");
+        dir.write("dock-style.json",
+                  R"({"height":50,"cornerRadius":)" + gap +
+                      R"(,"iconSize":30,"hoverScale":1.2,"bottomGap":4})");
+        SettingsStore s = open();
+        EXPECT_EQ(s.file_controls, (Controls{30, 1.2, 0}));
+        EXPECT_EQ(s.base_appearance.height, 50);
+        EXPECT_EQ(s.base_appearance.cornerRadius, 0);
+    }
+}
+
 TEST_F(SettingsStoreTest, PreferencesWithTwoByteOrderMarksRead) {
     dir.write("data/preferences.json", "\xEF\xBB\xBF\xEF\xBB\xBF{\"Theme\":1}");
     EXPECT_EQ(open().preferences.Theme, 1);
@@ -335,8 +388,6 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"array_file", "[1,2]", "DockEnabled", kFalse, R"({"DockEnabled":false})"},
         PatchCase{"broken_file", R"({"Theme":)", "DockEnabled", kFalse, R"({"DockEnabled":false})"},
         PatchCase{"empty_file", "", "DockEnabled", kFalse, R"({"DockEnabled":false})"},
-        PatchCase{"not_utf8", "{\"Name\":\"\xE9\"}", "DockEnabled", kFalse,
-                  R"({"DockEnabled":false})"},
         PatchCase{"boms_skipped", "\xEF\xBB\xBF\xEF\xBB\xBF{\"Theme\":1}", "DockEnabled", kFalse,
                   R"({"DockEnabled":false,"Theme":1})"},
         PatchCase{"byte_order_and_any_case", R"({"b":1,"B":2,"a":3,"DOCKENABLED":true})",
@@ -377,6 +428,52 @@ TEST(PatchedPreferences, UnreadableFileIsAnErrorMissingFileStartsEmpty) {
     auto fresh = patched_preferences(missing, "DockEnabled", json::Value::boolean(false));
     ASSERT_TRUE(fresh.ok());
     EXPECT_EQ(json::to_compact(fresh.value()), R"({"DockEnabled":false})");
+}
+
+TEST(PatchedPreferences, LaterDuplicatesWinInPlaceOfTheirLastOccurrence) {
+    SettingsFileRead current;
+    current.status = SettingsFileRead::Status::Ok;
+    current.text = R"({"a":1,"b":2,"a":3,"c":4,"B":5,"dockenabled":1,"c":6,"A":7})";
+    auto patched = patched_preferences(current, "DockEnabled", json::Value::boolean(false));
+    ASSERT_TRUE(patched.ok());
+    EXPECT_EQ(json::to_compact(patched.value()),
+              R"({"b":2,"a":3,"B":5,"c":6,"A":7,"DockEnabled":false})");
+}
+
+// Text in another encoding (an editor's ANSI or GBK save) is not a file to throw away: it is
+// a read failure, so the patch fails and the file keeps every byte.
+TEST_F(SettingsStoreTest, PatchOverPreferencesThatAreNotUtf8WritesNothing) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"latin1", "{\"Theme\":2,\"Name\":\"caf\xE9\"}"},
+        {"gbk", "{\"Theme\":2,\"Name\":\"\xC4\xE3\xBA\xC3\"}"},
+        {"gbk_not_json", "Theme=2 \xC4\xE3\xBA\xC3"},
+        {"utf16", std::string("\xFF\xFE{\0}\0", 6)},
+        {"truncated_sequence", "{\"Theme\":2,\"Name\":\"\xE6\x96\"}"},
+        {"overlong_slash", "{\"Theme\":2,\"Name\":\"\xC0\xAF\"}"},
+        {"encoded_surrogate", "{\"Theme\":2,\"Name\":\"\xED\xA0\x80\"}"},
+        {"after_byte_order_mark", "\xEF\xBB\xBF{\"Theme\":2,\"Name\":\"\xE9\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("data/preferences.json", R"({"Theme":1})");
+        SettingsStore s = open();
+        ASSERT_EQ(s.preferences.Theme, 1);
+        dir.write("data/preferences.json", c.bytes);
+        auto patched = patch_preferences(s, "DockEnabled", kFalse);
+        ASSERT_FALSE(patched.ok());
+        EXPECT_EQ(patched.error().hresult(), hresult_from_win32(1113));  // no Unicode mapping
+        EXPECT_EQ(dir.read("data/preferences.json"), c.bytes);
+        EXPECT_EQ(data_files(), std::vector<std::string>{"preferences.json"});
+        EXPECT_EQ(s.preferences.Theme, 1);
+        EXPECT_TRUE(s.preferences.DockEnabled);
+
+        const SettingsFileRead read = read_settings_file(data() / "preferences.json");
+        EXPECT_EQ(read.status, SettingsFileRead::Status::Failed);
+    }
 }
 
 TEST_F(SettingsStoreTest, PatchOverUnreadablePreferencesWritesNothing) {

@@ -76,6 +76,51 @@ TEST(GzipTest, ConcatenatedGzipMembersDecodeAsOne) {
     EXPECT_EQ(inflate_data(packed, 1000).value_or("failed"), "first part, second part");
 }
 
+// Only a gzip member may follow a gzip member; after any other stream, or after a gzip member,
+// every other trailing byte is junk that fails the whole input.
+TEST(GzipTest, OnlyGzipMembersAreJoined) {
+    const std::string gzip_a = compress_with(31, "first, ");
+    const std::string gzip_b = compress_with(31, "second");
+    const std::string gzip_empty = compress_with(31, "");
+    const std::string zlib_a = compress_with(15, "first, ");
+    const std::string zlib_b = compress_with(15, "second");
+    const std::string raw_a = compress_with(-15, "first, ");
+    const std::string raw_b = compress_with(-15, "second");
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* joined;  // nullptr: the input must fail
+    };
+    const Case cases[] = {
+        {"gzip then gzip", gzip_a + gzip_b, "first, second"},
+        {"three gzip members", gzip_a + gzip_b + gzip_b, "first, secondsecond"},
+        {"gzip then empty gzip", gzip_a + gzip_empty, "first, "},
+        {"zlib then gzip", zlib_a + gzip_b, nullptr},
+        {"zlib then empty gzip", zlib_a + gzip_empty, nullptr},
+        {"zlib then zlib", zlib_a + zlib_b, nullptr},
+        {"raw then gzip", raw_a + gzip_b, nullptr},
+        {"raw then raw", raw_a + raw_b, nullptr},
+        {"gzip then zlib", gzip_a + zlib_b, nullptr},
+        {"gzip then raw", gzip_a + raw_b, nullptr},
+        {"gzip, gzip, then zlib", gzip_a + gzip_b + zlib_b, nullptr},
+        {"gzip then a bare gzip magic", gzip_a + std::string("\x1F\x8B", 2), nullptr},
+        {"gzip then a cut gzip member", gzip_a + gzip_b.substr(0, gzip_b.size() - 4), nullptr},
+        {"zlib then a bare gzip magic", zlib_a + std::string("\x1F\x8B", 2), nullptr},
+        {"gzip then zero padding", gzip_a + std::string(4, '\0'), nullptr},
+        {"zlib then zero padding", zlib_a + std::string(4, '\0'), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = inflate_data(c.input, 1000);
+        if (c.joined == nullptr) {
+            EXPECT_FALSE(out.ok()) << *out;
+        } else {
+            ASSERT_TRUE(out.ok()) << out.error().text();
+            EXPECT_EQ(*out, c.joined);
+        }
+    }
+}
+
 TEST(GzipTest, RawDeflateThatLooksLikeAZlibHeaderStillDecodes) {
     // Two stored blocks: 78 01 is a valid zlib header, but as raw DEFLATE it opens a stored
     // block of length 1 holding 'X', followed by an empty final stored block.

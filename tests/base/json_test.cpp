@@ -3,6 +3,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace vellora::json {
 namespace {
 
@@ -36,6 +40,63 @@ TEST(JsonRead, RejectsBadInput) {
     EXPECT_FALSE(parse(std::string_view("[\"a\0\"]", 6)).ok());
 }
 
+std::string nested_arrays(std::size_t depth, std::string_view inner = "1") {
+    return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+std::string nested_objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "{\"k\":";
+    }
+    text += "null";
+    return text + std::string(depth, '}');
+}
+
+// Values are destroyed, copied, compared and written recursively, so the reader must never
+// build one deeper than the limit: at the limit every one of those works, one level more is
+// malformed text.
+TEST(JsonRead, NestingIsLimited) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const std::string mixed_at_limit = std::string(kMaxDepth / 2, '[') +
+                                       nested_objects(kMaxDepth / 2) +
+                                       std::string(kMaxDepth / 2, ']');
+    const Case cases[] = {
+        {"arrays at the limit", nested_arrays(kMaxDepth), true},
+        {"empty arrays at the limit", nested_arrays(kMaxDepth, ""), true},
+        {"objects at the limit", nested_objects(kMaxDepth), true},
+        {"mixed at the limit", mixed_at_limit, true},
+        {"arrays one deeper", nested_arrays(kMaxDepth + 1), false},
+        {"objects one deeper", nested_objects(kMaxDepth + 1), false},
+        {"mixed one deeper", "[" + mixed_at_limit + "]", false},
+        {"deep inside a wide value", "[1,{\"a\":[]}," + nested_arrays(kMaxDepth) + "]", false},
+        {"unclosed and very deep", std::string(100000, '['), false},
+        {"closed and very deep", nested_arrays(100000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = parse(c.text);
+        ASSERT_EQ(v.ok(), c.accepted);
+        if (!c.accepted) {
+            continue;
+        }
+        EXPECT_EQ(to_compact(*v), c.text);
+        EXPECT_FALSE(to_pretty(*v).empty());
+        const Value copy = *v;
+        EXPECT_TRUE(copy == *v);
+    }
+    // Siblings do not add up: many values at the limit side by side are fine.
+    std::string wide = "[";
+    for (int i = 0; i < 50; ++i) {
+        wide += (i > 0 ? "," : "") + nested_arrays(kMaxDepth - 1);
+    }
+    EXPECT_TRUE(parse(wide + "]").ok());
+}
+
 TEST(JsonRead, ReadsStringsWithEscapesAndUnicode) {
     auto v = parse(R"(["a\"b\\\n", "\u4e2d\u6587", "\ud83d\ude00", "中"])");
     ASSERT_TRUE(v.ok());
@@ -65,6 +126,48 @@ TEST(JsonNumbers, IntegerWidthsAreExact) {
     }
     // Like other strict readers, a number beyond double's range is refused, not turned to inf.
     EXPECT_FALSE(parse("1e400").ok());
+}
+
+// A number too small for a double is a legal number that reads as the nearest double (zero
+// below the smallest subnormal); only numbers too large for a double are refused.
+TEST(JsonNumbers, UnderflowReadsAsTheNearestDoubleOverflowIsRefused) {
+    const std::string zeros(400, '0');
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"0." + zeros + "1e+5", 0.0},
+        {"0." + zeros + "1e300", 1e-101},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"1" + zeros + "e-800", 0.0},
+        {"1" + zeros + "e-500", 1e-100},
+        {"0." + zeros + "1e400", 1e-1},
+        {"1e-320", 1e-320},
+        {"4.9e-324", 4.9e-324},
+        {"2e-324", 0.0},
+        {"1e-99999999999999999999", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size() > 40 ? c.text.substr(c.text.size() - 40) : c.text);
+        auto v = parse(c.text);
+        ASSERT_TRUE(v.ok()) << v.error().text();
+        const auto d = v->as_f64();
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(*d, c.value);
+        EXPECT_EQ(std::signbit(*d), std::signbit(c.value));
+    }
+    for (const std::string& text :
+         std::vector<std::string>{"1e400", "-1e400", "1" + zeros, "0.1e99999999999999999999"}) {
+        EXPECT_FALSE(parse(text).ok()) << text;
+    }
+    // Text that did not come from the reader still never reads a huge number as zero.
+    EXPECT_EQ(Value::number_raw("1e400").as_f64(), HUGE_VAL);
+    EXPECT_EQ(Value::number_raw("0.0001e-99999999999999999999").as_f64(), 0.0);
+    EXPECT_EQ(Value::number_raw("10e99999999999999999999").as_f64(), HUGE_VAL);
 }
 
 TEST(JsonWrite, DoubleFormsRoundTripWithPointZero) {
