@@ -166,6 +166,8 @@ Result<void> set_up(Harness& h) {
         return std::move(dock_window).error().with_context("creating the dock window");
     }
     h.dock_window = std::move(dock_window.value());
+    // SetWindowSubclass sets no error code when it fails: a stale one must not stand in for it.
+    SetLastError(ERROR_SUCCESS);
     if (!SetWindowSubclass(h.dock_window.get(), close_to_flag, kCloseSubclassId,
                            reinterpret_cast<DWORD_PTR>(&h.close_requested))) {
         return last_error().with_context("subclassing the dock window (SetWindowSubclass)");
@@ -199,6 +201,7 @@ Result<void> set_up(Harness& h) {
 
     h.tiles = list_app_windows_by_process(harness_tile_limit(l.width));
 
+    SetLastError(ERROR_SUCCESS);
     if (SetTimer(h.dock_window.get(), kFrameTimerId, static_cast<UINT>(kHarnessTimerPeriod.count()),
                  nullptr) == 0) {
         return last_error().with_context("starting the frame timer (SetTimer)");
