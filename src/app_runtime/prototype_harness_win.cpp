@@ -106,13 +106,14 @@ Result<void> render_prototype_frame(Harness& h) {
         std::nullopt, graphics::kTransparent,
         [&frame](graphics::Canvas& canvas) { paint_prototype_frame(canvas, frame); });
     if (!drawn) {
-        return std::move(drawn).error();
+        return std::move(drawn).error().with_context("painting the surface");
     }
     if (*drawn == graphics::FrameStatus::Skipped) {
         return {};
     }
-    VELLORA_TRY(graphics::present_layered(h.surface->target(), h.dock_window.get(), h.layout.x,
-                                          h.layout.y));
+    VELLORA_TRY_STEP("presenting the layered dock window",
+                     graphics::present_layered(h.surface->target(), h.dock_window.get(),
+                                               h.layout.x, h.layout.y));
     ++h.frames;
     return {};
 }
@@ -127,13 +128,14 @@ Result<void> render_level_bars(Harness& h) {
                                      paint_level_bars_only(canvas, width, levels);
                                  });
     if (!drawn) {
-        return std::move(drawn).error();
+        return std::move(drawn).error().with_context("painting the surface");
     }
     if (*drawn == graphics::FrameStatus::Skipped) {
         return {};
     }
-    VELLORA_TRY(graphics::present_layered(h.surface->target(), h.dock_window.get(), h.layout.x,
-                                          h.layout.y, dirty));
+    VELLORA_TRY_STEP("presenting the layered dock window",
+                     graphics::present_layered(h.surface->target(), h.dock_window.get(),
+                                               h.layout.x, h.layout.y, dirty));
     ++h.frames;
     ++h.spectrum_frames;
     return {};
@@ -146,7 +148,7 @@ std::size_t open_preview(Harness& h, const std::vector<HWND>& windows, std::int3
 Result<void> set_up(Harness& h) {
     auto instance = graphics::register_dock_window_class();
     if (!instance) {
-        return std::move(instance).error();
+        return std::move(instance).error().with_context("registering the dock window class");
     }
     h.layout = harness_layout(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     const HarnessLayout& l = h.layout;
@@ -154,29 +156,31 @@ Result<void> set_up(Harness& h) {
     auto glass_window = graphics::create_popup_window(
         *instance, L"Vellora Vesk glass", WS_EX_NOREDIRECTIONBITMAP | WS_EX_TRANSPARENT);
     if (!glass_window) {
-        return std::move(glass_window).error();
+        return std::move(glass_window).error().with_context("creating the glass window");
     }
     h.glass_window = std::move(glass_window.value());
     const DWORD click_through = h.timed() ? WS_EX_TRANSPARENT : 0;
     auto dock_window = graphics::create_popup_window(*instance, L"Vellora Vesk Dock",
                                                      WS_EX_LAYERED | click_through);
     if (!dock_window) {
-        return std::move(dock_window).error();
+        return std::move(dock_window).error().with_context("creating the dock window");
     }
     h.dock_window = std::move(dock_window.value());
+    // SetWindowSubclass sets no error code when it fails: a stale one must not stand in for it.
+    SetLastError(ERROR_SUCCESS);
     if (!SetWindowSubclass(h.dock_window.get(), close_to_flag, kCloseSubclassId,
                            reinterpret_cast<DWORD_PTR>(&h.close_requested))) {
-        return last_error();
+        return last_error().with_context("subclassing the dock window (SetWindowSubclass)");
     }
     auto preview = create_window_preview(*instance, click_through);
     if (!preview) {
-        return std::move(preview).error();
+        return std::move(preview).error().with_context("creating the window preview");
     }
     h.preview.emplace(std::move(preview.value()));
 
     auto surface = graphics::CanvasSurface::create(l.width, kHarnessBarHeight, true);
     if (!surface) {
-        return std::move(surface).error();
+        return std::move(surface).error().with_context("creating the dock's drawing surface");
     }
     h.surface.emplace(std::move(surface.value()));
     // Glass is optional: without composition (older systems, Wine) the bar is drawn opaque.
@@ -187,17 +191,20 @@ Result<void> set_up(Harness& h) {
                                     graphics::kDwmCornerDoNotRound);
         graphics::set_dwm_attribute(h.glass_window.get(), graphics::kDwmBorderColor,
                                     graphics::kDwmColorNone);
-        VELLORA_TRY(graphics::show_window_at(h.glass_window.get(), l.x, l.y, l.width,
-                                             kHarnessBarHeight, HWND_TOPMOST));
+        VELLORA_TRY_STEP("showing the glass window",
+                         graphics::show_window_at(h.glass_window.get(), l.x, l.y, l.width,
+                                                  kHarnessBarHeight, HWND_TOPMOST));
     }
-    VELLORA_TRY(graphics::show_window_at(h.dock_window.get(), l.x, l.y, l.width, kHarnessBarHeight,
-                                         HWND_TOPMOST));
+    VELLORA_TRY_STEP("showing the dock window",
+                     graphics::show_window_at(h.dock_window.get(), l.x, l.y, l.width,
+                                              kHarnessBarHeight, HWND_TOPMOST));
 
     h.tiles = list_app_windows_by_process(harness_tile_limit(l.width));
 
+    SetLastError(ERROR_SUCCESS);
     if (SetTimer(h.dock_window.get(), kFrameTimerId, static_cast<UINT>(kHarnessTimerPeriod.count()),
                  nullptr) == 0) {
-        return last_error();
+        return last_error().with_context("starting the frame timer (SetTimer)");
     }
 
     h.loop_start = now();
@@ -210,7 +217,7 @@ Result<void> set_up(Harness& h) {
         h.previews += open_preview(h, {window}, l.x + l.width / 2);
         h.hover.forced_deadline = now() + kHarnessForcedPreviewTime;
     }
-    return render_prototype_frame(h);
+    return with_context(render_prototype_frame(h), "drawing the first frame");
 }
 
 // One tick of the frame timer. Sets `exit` when the run is over.
@@ -263,10 +270,10 @@ Result<void> on_timer(Harness& h, std::optional<HarnessExit>& exit) {
         title_changed = window_title_changed(h.track.source);
     }
     if (title_changed || hover.redraw) {
-        VELLORA_TRY(render_prototype_frame(h));
+        VELLORA_TRY_STEP("drawing the dock", render_prototype_frame(h));
     }
     if (levels_changed) {
-        VELLORA_TRY(render_level_bars(h));
+        VELLORA_TRY_STEP("drawing the level bars", render_level_bars(h));
     }
     return {};
 }
@@ -289,7 +296,7 @@ Result<HarnessExit> run_loop(Harness& h) {
     while (!exit) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == -1) {
-            return last_error();
+            return last_error().with_context("reading the message queue (GetMessageW)");
         }
         if (got == 0 || h.close_requested) {
             return HarnessExit::Closed;
@@ -337,7 +344,7 @@ struct ThreadCompositorRelease {
 Result<std::string> run_prototype_harness(const HarnessOptions& options) {
     ThreadCompositorRelease compositor_release;
     Harness h(options);
-    VELLORA_TRY(set_up(h));
+    VELLORA_TRY_STEP("starting", set_up(h));
     auto exit = run_loop(h);
     if (!exit) {
         return std::move(exit).error();

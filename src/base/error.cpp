@@ -20,4 +20,17 @@ std::string Error::text() const {
     return out;
 }
 
+Error Error::with_context(std::string_view step) const& {
+    return Error(*this).with_context(step);
+}
+
+Error Error::with_context(std::string_view step) && {
+    std::string message(step);
+    if (!message_.empty()) {
+        message.append(": ").append(message_);
+    }
+    message_ = std::move(message);
+    return std::move(*this);
+}
+
 }  // namespace vellora

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -53,6 +54,11 @@ public:
 
     // "message (0xXXXXXXXX)", or the HRESULT alone when there is no message.
     std::string text() const;
+
+    // The same error with what was being done put in front of its message, so that a failure
+    // travelling up names its step: "creating the dock window: Invalid parameter.".
+    [[nodiscard]] Error with_context(std::string_view step) const&;
+    [[nodiscard]] Error with_context(std::string_view step) &&;
 
     friend bool operator==(const Error&, const Error&) = default;
 
@@ -106,6 +112,15 @@ private:
 
 inline Result<void> ok_result() { return {}; }
 
+// The result unchanged when it holds a value; its error with the step in front otherwise.
+template <typename T>
+Result<T> with_context(Result<T> result, std::string_view step) {
+    if (result.ok()) {
+        return result;
+    }
+    return std::move(result).error().with_context(step);
+}
+
 }  // namespace vellora
 
 // Early return of a failed Result from the enclosing function.
@@ -115,4 +130,13 @@ inline Result<void> ok_result() { return {}; }
         if (!vellora_try_r_.ok()) {                        \
             return std::move(vellora_try_r_).error();      \
         }                                                  \
+    } while (false)
+
+// The same, with the step the failure happened in put in front of the error's message.
+#define VELLORA_TRY_STEP(step, expr)                                     \
+    do {                                                                 \
+        auto&& vellora_try_r_ = (expr);                                  \
+        if (!vellora_try_r_.ok()) {                                      \
+            return std::move(vellora_try_r_).error().with_context(step); \
+        }                                                                \
     } while (false)

@@ -147,8 +147,11 @@ Result<void> present_layered_with_alpha(const DcRenderTarget& target, HWND windo
     info.pblend = &blend;
     info.dwFlags = ULW_ALPHA;
     info.prcDirty = dirty ? &*dirty : nullptr;
+    // Wine's display driver can fail here without a code of its own; a code left behind by an
+    // earlier call would then be reported as this failure's cause.
+    SetLastError(ERROR_SUCCESS);
     if (!UpdateLayeredWindowIndirect(window, &info)) {
-        return last_error();
+        return last_error().with_context("UpdateLayeredWindowIndirect");
     }
     return {};
 }

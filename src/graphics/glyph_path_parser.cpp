@@ -1,8 +1,10 @@
 #include "graphics/glyph_path_parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vellora::graphics {
@@ -202,12 +204,34 @@ class Reader {
     std::size_t pos_ = 0;
 };
 
+// Positions are held inside the double range: relative steps or reflected controls could
+// otherwise sum to infinity, and a later infinity minus infinity is NaN.
+SvgPoint held(double x, double y) {
+    constexpr double limit = std::numeric_limits<double>::max();
+    return {std::clamp(x, -limit, limit), std::clamp(y, -limit, limit)};
+}
+
 SvgPoint add(SvgPoint a, SvgPoint b) {
-    return {a.x + b.x, a.y + b.y};
+    return held(a.x + b.x, a.y + b.y);
+}
+
+SvgPoint reflect(SvgPoint point, SvgPoint around) {
+    return held(2 * around.x - point.x, 2 * around.y - point.y);
+}
+
+// Coordinates past the float range are held at its edge: converting them as they are would be
+// undefined, and a finite point keeps every later sum and product over the path finite too.
+float to_float(double v) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -limit, limit));
 }
 
 PointF to_point(SvgPoint p) {
-    return PointF{static_cast<float>(p.x), static_cast<float>(p.y)};
+    return PointF{to_float(p.x), to_float(p.y)};
+}
+
+bool finite(SvgPoint p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 }  // namespace
@@ -224,8 +248,13 @@ void append_svg_arc(PathData& path, SvgPoint from, double rx, double ry, double 
     }
     rx = std::abs(rx);
     ry = std::abs(ry);
-    if (rx == 0 || ry == 0) {
-        path.line_to(to_point(to));
+    // Extreme radii or end points overflow or underflow on the way to the centre (a subnormal
+    // radius squares to zero, a huge one to infinity). Such an arc is drawn as the straight line
+    // it is indistinguishable from, never as geometry made of NaN.
+    const auto line = [&] { path.line_to(to_point(to)); };
+    if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry) || !finite(from) ||
+        !finite(to) || !std::isfinite(rotation_degrees)) {
+        line();
         return;
     }
     const double pi = std::numbers::pi;
@@ -271,13 +300,22 @@ void append_svg_arc(PathData& path, SvgPoint from, double rx, double ry, double 
         dtheta += 2 * pi;
     }
 
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(dtheta) / (pi / 2) - 1e-9)));
+    if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(cx) || !std::isfinite(cy) ||
+        !std::isfinite(theta1) || !std::isfinite(dtheta)) {
+        line();
+        return;
+    }
+
+    // |dtheta| is at most a full turn, so at most four pieces.
+    const int pieces =
+        std::clamp(static_cast<int>(std::ceil(std::abs(dtheta) / (pi / 2) - 1e-9)), 1, 4);
     const double delta = dtheta / pieces;
     const double t = 4.0 / 3.0 * std::tan(delta / 4);
     auto map = [&](double x, double y) {
         return SvgPoint{cx + rx * cos_phi * x - ry * sin_phi * y,
                         cy + rx * sin_phi * x + ry * cos_phi * y};
     };
+    std::array<std::array<SvgPoint, 3>, 4> curves;
     for (int i = 0; i < pieces; ++i) {
         const double a1 = theta1 + i * delta;
         const double a2 = a1 + delta;
@@ -285,7 +323,16 @@ void append_svg_arc(PathData& path, SvgPoint from, double rx, double ry, double 
         const SvgPoint c2 = map(std::cos(a2) + t * std::sin(a2), std::sin(a2) - t * std::cos(a2));
         // The last piece ends exactly on the requested point, whatever the rounding on the way.
         const SvgPoint end = i + 1 == pieces ? to : map(std::cos(a2), std::sin(a2));
-        path.cubic_to(to_point(c1), to_point(c2), to_point(end));
+        // Radii near the largest double can still overflow once scaled around the centre.
+        if (!finite(c1) || !finite(c2) || !finite(end)) {
+            line();
+            return;
+        }
+        curves[static_cast<std::size_t>(i)] = {c1, c2, end};
+    }
+    for (int i = 0; i < pieces; ++i) {
+        const auto& c = curves[static_cast<std::size_t>(i)];
+        path.cubic_to(to_point(c[0]), to_point(c[1]), to_point(c[2]));
     }
 }
 
@@ -343,8 +390,7 @@ PathData path_from_svg_segments(const std::vector<SvgSegment>& segments) {
                 const bool smooth = upper == 'S';
                 const SvgPoint c1 = !smooth ? pt(0)
                                     : (previous == 'C' || previous == 'S')
-                                        ? SvgPoint{2 * cur.x - last_cubic_control.x,
-                                                   2 * cur.y - last_cubic_control.y}
+                                        ? reflect(last_cubic_control, cur)
                                         : cur;
                 const SvgPoint c2 = pt(smooth ? 0 : 2);
                 const SvgPoint end = pt(smooth ? 2 : 4);
@@ -356,11 +402,10 @@ PathData path_from_svg_segments(const std::vector<SvgSegment>& segments) {
             case 'Q':
             case 'T': {
                 const bool smooth = upper == 'T';
-                const SvgPoint q =
-                    !smooth ? pt(0)
-                    : (previous == 'Q' || previous == 'T')
-                        ? SvgPoint{2 * cur.x - last_quad_control.x, 2 * cur.y - last_quad_control.y}
-                        : cur;
+                const SvgPoint q = !smooth ? pt(0)
+                                   : (previous == 'Q' || previous == 'T')
+                                       ? reflect(last_quad_control, cur)
+                                       : cur;
                 const SvgPoint end = pt(smooth ? 0 : 2);
                 path.quad_to(to_point(q), to_point(end));
                 last_quad_control = q;

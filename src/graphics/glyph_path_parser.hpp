@@ -47,7 +47,8 @@ struct SvgPoint {
 
 // Endpoint arc (SVG parameters) -> cubic Béziers of at most a quarter turn each, appended to the
 // path's open figure. Radii of 0 give a line; equal endpoints give nothing; radii too small to
-// reach the end point are scaled up until they do.
+// reach the end point are scaled up until they do. An arc whose centre or curves do not fit the
+// double range (a subnormal or huge radius, a far end point) is a line as well.
 void append_svg_arc(PathData& path, SvgPoint from, double rx, double ry, double rotation_degrees,
                     bool large_arc, bool sweep, SvgPoint to);
 

@@ -14,10 +14,11 @@ bool usable(HANDLE h) {
 Result<UniqueWindow> create_window(DWORD ex_style, std::wstring_view title, DWORD style,
                                    HWND parent, HINSTANCE instance) noexcept {
     const std::wstring text(title);
+    SetLastError(ERROR_SUCCESS);
     HWND window = CreateWindowExW(ex_style, kDockWindowClass, text.c_str(), style, 0, 0, 1, 1,
                                   parent, nullptr, instance, nullptr);
     if (!window) {
-        return last_error();
+        return last_error().with_context("CreateWindowExW");
     }
     return UniqueWindow(window);
 }
@@ -44,8 +45,9 @@ Result<HINSTANCE> register_dock_window_class() noexcept {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kDockWindowClass;
+    SetLastError(ERROR_SUCCESS);
     if (RegisterClassW(&wc) == 0) {
-        return last_error();
+        return last_error().with_context("RegisterClassW");
     }
     return instance;
 }
@@ -79,16 +81,18 @@ Result<UniqueWindow> create_popup_window(HINSTANCE instance, std::wstring_view t
 
 Result<void> show_window_at(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height, HWND insert_after) noexcept {
+    SetLastError(ERROR_SUCCESS);
     if (!SetWindowPos(window, insert_after, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE)) {
-        return last_error();
+        return last_error().with_context("SetWindowPos");
     }
     return ok_result();
 }
 
 Result<void> move_resize_window(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                                 std::int32_t height) noexcept {
+    SetLastError(ERROR_SUCCESS);
     if (!SetWindowPos(window, nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER)) {
-        return last_error();
+        return last_error().with_context("SetWindowPos");
     }
     return ok_result();
 }

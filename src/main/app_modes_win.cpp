@@ -3,8 +3,12 @@
 #include <windows.h>
 #include <roapi.h>
 
+#include <optional>
+
+#include "app_runtime/instance_guard_win.hpp"
 #include "app_runtime/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
+#include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
@@ -23,7 +27,7 @@ Result<std::string> run_prototype_harness(const RunOptions& options) {
     HarnessOptions harness;
     harness.seconds = options.seconds;
     harness.preview_window = options.preview_window;
-    return vellora::run_prototype_harness(harness);
+    return with_context(vellora::run_prototype_harness(harness), "running the prototype dock");
 }
 
 }  // namespace
@@ -31,14 +35,33 @@ Result<std::string> run_prototype_harness(const RunOptions& options) {
 Result<std::string> run_app(const RunOptions& options) {
     const HRESULT hr = RoInitialize(RO_INIT_SINGLETHREADED);
     if (FAILED(hr)) {
-        return error_from_hresult(hr);
+        return error_from_hresult(hr).with_context("entering the Windows Runtime apartment");
     }
     set_thread_dpi_awareness_v2();
-    // A previous run that ended while the Start or Win+X menu was cloaked beside the dock left
-    // its record on the shell window; give the menus back before anything else.
-    (void)recover_shell_cloaks();
-    Result<std::string> result =
-        options.app || options.appearance_preview ? run_dock(options) : run_prototype_harness(options);
+    Result<std::string> result = [&] {
+        // Held until the run has ended: the session's names belong to this instance meanwhile.
+        std::optional<InstanceGuard> guard;
+        AppStartSteps steps;
+        steps.claim_instance = [&]() -> Result<bool> {
+            const std::uint8_t page =
+                static_cast<std::uint8_t>(options.settings_page.value_or(SettingsFeature::Home));
+            auto checked = check_single_instance(page, options.quit, options.background,
+                                                 options.data_dir.has_value());
+            if (!checked.ok()) {
+                return std::move(checked).error();
+            }
+            guard = std::move(*checked);
+            return guard.has_value();
+        };
+        // A previous run that ended while the Start or Win+X menu was cloaked beside the dock
+        // left its record on the shell window; the menus are given back before the dock starts.
+        steps.recover_shell_cloaks = [] { (void)recover_shell_cloaks(); };
+        steps.run = [&] {
+            return options.app || options.appearance_preview ? run_dock(options)
+                                                             : run_prototype_harness(options);
+        };
+        return start_application(options, steps);
+    }();
     RoUninitialize();
     return result;
 }

@@ -185,11 +185,13 @@ bool app_process_running(ShellEnv& env, const App& item) {
         if (!is_executable_path(t)) {
             continue;
         }
-        const std::string lower = unicode_lower(t);
-        paths.insert(lower);
-        paths.insert(unicode_lower(env.canonical_path(t)));
-        if (const auto f = path_file_name(lower)) {
-            file_names.emplace(*f);
+        // The canonical form brings its own file name: a pin written as an 8.3 short path or
+        // through a link names a file the process snapshot knows under another name.
+        for (std::string path : {unicode_lower(t), unicode_lower(env.canonical_path(t))}) {
+            if (const auto f = path_file_name(path)) {
+                file_names.emplace(*f);
+            }
+            paths.insert(std::move(path));
         }
     }
 

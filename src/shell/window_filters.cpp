@@ -83,6 +83,33 @@ bool window_title_accepted(std::string_view title) {
     return !title.empty() && title != "DWM Notification Window";
 }
 
+bool window_seen_by_user(const SightFacts& f, std::uint32_t own_process_id) {
+    const WindowBasics& w = f.basics;
+    if (classify_window(w, {.include_hidden = false, .accept_dialogs = true}, own_process_id) ==
+            WindowRole::Skip ||
+        !window_title_accepted(f.title)) {
+        return false;
+    }
+    // A minimised window waits on the taskbar, parked off-screen: it is the user's to restore.
+    if (w.minimized) {
+        return true;
+    }
+    if (!w.rect || w.rect->width() < 2 || w.rect->height() < 2) {
+        return false;
+    }
+    if (has(w.ex_style, kWsExLayered) && f.layered_alpha == 0) {
+        return false;
+    }
+    if (f.monitors.empty()) {
+        return true;
+    }
+    const PixelRect& r = *w.rect;
+    return std::any_of(f.monitors.begin(), f.monitors.end(), [&](const PixelRect& m) {
+        return std::max(r.left, m.left) < std::min(r.right, m.right) &&
+               std::max(r.top, m.top) < std::min(r.bottom, m.bottom);
+    });
+}
+
 bool is_auxiliary_window(const AuxiliaryFacts& f) {
     if (f.class_name == "vguiPopupWindow" &&
         (f.title == "Untitled" || f.title == "无标题" || f.title == "無標題") &&

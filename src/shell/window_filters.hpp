@@ -65,6 +65,19 @@ WindowRole classify_window(const WindowBasics& w, EnumerationOptions options,
 
 bool window_title_accepted(std::string_view title);
 
+// What tells whether a window is in front of the user at all.
+struct SightFacts {
+    WindowBasics basics;
+    std::string title;
+    std::optional<std::uint8_t> layered_alpha;  // the constant alpha a layered window has set
+    std::vector<PixelRect> monitors;            // empty when they could not be read
+};
+
+// A window the app-window list would show (hidden windows left out, dialogs accepted) that the
+// user can actually see: unless minimised it has some size, lies at least partly on a monitor
+// and is not fully transparent. Helper windows of tray apps fail this; a save prompt passes.
+bool window_seen_by_user(const SightFacts& facts, std::uint32_t own_process_id);
+
 // Helper windows of a few apps that pass every other rule but are no app windows.
 struct AuxiliaryFacts {
     std::string_view class_name;

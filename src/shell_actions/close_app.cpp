@@ -51,9 +51,12 @@ void terminate(CloseEnv& env, CloseReport& report, std::span<const std::uint32_t
     env.terminate_processes(ids);
 }
 
-bool contains_ignore_case(std::span<const std::string> list, std::string_view text) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const std::string& s) { return equals_ignore_ascii_case(s, text); });
+// The item's paths arrive lower-cased with the full Unicode rules while the system reports
+// image paths as they are written, so both sides are compared under that same folding: an
+// ASCII-only comparison would miss "Ä" against "ä" and let an app run on after a reported close.
+bool contains_folded(std::span<const std::string> folded_list, std::string_view text) {
+    const std::string folded = unicode_lower(text);
+    return std::find(folded_list.begin(), folded_list.end(), folded) != folded_list.end();
 }
 
 }  // namespace
@@ -118,9 +121,11 @@ std::vector<std::string> exit_paths(
     const std::function<std::optional<std::string>(std::uint32_t)>& image_path,
     const std::optional<std::string>& system_root) {
     std::vector<std::string> paths;
+    std::vector<std::string> folded;
     auto add = [&](const std::string& path) {
-        if (closable_process_path(path, system_root) && !contains_ignore_case(paths, path)) {
+        if (closable_process_path(path, system_root) && !contains_folded(folded, path)) {
             paths.push_back(path);
+            folded.push_back(unicode_lower(path));
         }
     };
     for (const std::string& p : item_paths) {
@@ -176,10 +181,10 @@ AppProcessQuery make_app_process_query(std::span<const std::string> paths,
                                        std::span<const std::uint32_t> ids,
                                        std::uint32_t own_process_id, std::uint32_t own_session) {
     AppProcessQuery q;
-    q.paths.assign(paths.begin(), paths.end());
     for (const std::string& p : paths) {
+        q.paths.push_back(unicode_lower(p));
         if (const auto name = path_file_name(p); name && is_valid_utf8(*name)) {
-            q.file_names.emplace_back(*name);
+            q.file_names.push_back(unicode_lower(*name));
         }
     }
     q.ids.assign(ids.begin(), ids.end());
@@ -204,9 +209,9 @@ bool take_app_process(const AppProcessQuery& query, std::uint32_t process_id,
     };
 
     bool taken = false;
-    if (contains_ignore_case(query.file_names, exe_file_name)) {
+    if (contains_folded(query.file_names, exe_file_name)) {
         const auto& path = read_image();
-        taken = path && contains_ignore_case(query.paths, *path);
+        taken = path && contains_folded(query.paths, *path);
     }
     if (!taken && std::find(query.ids.begin(), query.ids.end(), process_id) != query.ids.end()) {
         const auto& path = read_image();

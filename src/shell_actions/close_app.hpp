@@ -78,7 +78,8 @@ std::vector<std::uint32_t> foreign_process_ids(std::span<const WindowEntry> wind
                                                std::uint32_t own_process_id);
 
 // The image paths a close acts on: the item's own paths plus the image paths of the windows'
-// processes (no repeats, ASCII case ignored), keeping only closable_process_path ones.
+// processes (no repeats under full Unicode lower-casing), keeping only closable_process_path
+// ones.
 std::vector<std::string> exit_paths(
     std::span<const std::string> item_paths, std::span<const std::uint32_t> foreign_ids,
     const std::function<std::optional<std::string>(std::uint32_t)>& image_path,
@@ -91,7 +92,8 @@ std::vector<std::uint32_t> live_process_entries(std::span<const AppProcess> proc
 // The running processes whose parent is not among them (all of them when that leaves none).
 std::vector<RestartTarget> restart_roots(std::span<const AppProcess> processes);
 
-// Which snapshot entries find_app_processes takes.
+// Which snapshot entries find_app_processes takes. Paths and file names are held lower-cased
+// with the full Unicode rules, the folding the item's own paths were made with.
 struct AppProcessQuery {
     std::vector<std::string> paths;
     std::vector<std::string> file_names;  // of the paths
@@ -103,9 +105,10 @@ AppProcessQuery make_app_process_query(std::span<const std::string> paths,
                                        std::span<const std::uint32_t> ids,
                                        std::uint32_t own_process_id, std::uint32_t own_session);
 
-// By path: the snapshot's file name and the image path both match one of the paths. By id: the
-// id was asked for and the image path could be read and is no shell host (a process whose
-// image cannot be read is never taken). Only processes of the own session, never the own one.
+// By path: the snapshot's file name and the image path both match one of the paths under that
+// folding. By id: the id was asked for and the image path could be read and is no shell host (a
+// process whose image cannot be read is never taken). Only processes of the own session, never
+// the own one.
 // The readers are called at most once each, and only when needed.
 bool take_app_process(const AppProcessQuery& query, std::uint32_t process_id,
                       std::string_view exe_file_name,

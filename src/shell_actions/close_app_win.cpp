@@ -12,6 +12,7 @@
 #include "base/utf.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "shell/window_filters.hpp"
 
 namespace vellora {
 namespace {
@@ -48,18 +49,56 @@ std::optional<std::uint32_t> session_of(std::uint32_t process_id) {
 
 struct ResponseProbe {
     DWORD process_id = 0;
+    DWORD own_process_id = GetCurrentProcessId();
+    std::vector<PixelRect> monitors;
     std::unordered_set<DWORD> threads;  // one probe per thread: its windows share one queue
     bool answered = false;
 };
 
+BOOL CALLBACK collect_monitor(HMONITOR, HDC, LPRECT rect, LPARAM param) {
+    reinterpret_cast<std::vector<PixelRect>*>(param)->push_back(
+        PixelRect{rect->left, rect->top, rect->right, rect->bottom});
+    return TRUE;
+}
+
+SightFacts sight_facts(HWND window, DWORD process_id, const std::vector<PixelRect>& monitors) {
+    SightFacts f;
+    WindowBasics& b = f.basics;
+    b.minimized = IsIconic(window) != FALSE;
+    b.visible = IsWindowVisible(window) != FALSE;
+    b.class_name = window_class_name(window, 64);
+    b.style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+    b.ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    b.has_owner = GetWindow(window, GW_OWNER) != nullptr;
+    if (RECT r{}; GetWindowRect(window, &r)) {
+        b.rect = PixelRect{r.left, r.top, r.right, r.bottom};
+    }
+    b.process_id = process_id;
+    b.cloaked = window_cloaked(window);
+    f.title = utf16_to_utf8_lossy(from_wide(window_title(window)));
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if ((b.ex_style & WS_EX_LAYERED) != 0 &&
+        GetLayeredWindowAttributes(window, &key, &alpha, &flags) && (flags & LWA_ALPHA) != 0) {
+        f.layered_alpha = alpha;
+    }
+    f.monitors = monitors;
+    return f;
+}
+
+// Only windows the user can see count: a tray app's invisible helper windows answer messages
+// too, and counting them would keep such an app from ever being quit.
 BOOL CALLBACK probe_window(HWND window, LPARAM param) {
     auto* probe = reinterpret_cast<ResponseProbe*>(param);
     DWORD pid = 0;
     const DWORD thread = GetWindowThreadProcessId(window, &pid);
     if (thread == 0 || pid != probe->process_id || !IsWindowVisible(window) ||
-        !probe->threads.insert(thread).second) {
+        probe->threads.contains(thread) ||
+        !window_seen_by_user(sight_facts(window, pid, probe->monitors), probe->own_process_id)) {
         return TRUE;
     }
+    probe->threads.insert(thread);
     DWORD_PTR result = 0;
     if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, 250,
                             &result) != 0) {
@@ -202,6 +241,8 @@ void terminate_processes(std::span<const std::uint32_t> ids) {
 bool process_responds(std::uint32_t process_id) {
     ResponseProbe probe;
     probe.process_id = process_id;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor,
+                        reinterpret_cast<LPARAM>(&probe.monitors));
     EnumWindows(probe_window, reinterpret_cast<LPARAM>(&probe));
     return probe.answered;
 }

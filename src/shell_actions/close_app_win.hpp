@@ -49,7 +49,8 @@ std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
 // ignored.
 void terminate_processes(std::span<const std::uint32_t> ids);
 
-// Some visible top-level window of the process answers WM_NULL within 250 ms.
+// Some top-level window of the process that the user can see (window_seen_by_user) answers
+// WM_NULL within 250 ms.
 bool process_responds(std::uint32_t process_id);
 
 // The real system behind the close phases.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vellora {
 namespace {
 
@@ -80,8 +82,23 @@ TEST(InstanceRules, SecondInstanceDecisions) {
     }
 }
 
-TEST(InstanceRules, LookupsLastAboutTwoSeconds) {
-    EXPECT_EQ(kRuntimeWindowLookups * kRuntimeWindowLookupPause, std::chrono::milliseconds(2000));
+// A second start pauses after every miss but the last: whatever it asks for, it gives up within
+// about two seconds, and a plain start still gives a slow first instance over a second and a half
+// to show its runtime window.
+TEST(InstanceRules, SecondStartsGiveUpWithinAboutTwoSeconds) {
+    const InstanceRequest requests[] = {
+        {}, {.settings_page = kSettingsPageWidgets}, {.quit = true}, {.background = true},
+        {.data_dir_given = true}, {.quit = true, .background = true},
+    };
+    for (const InstanceRequest& r : requests) {
+        const SecondInstancePlan plan = plan_second_instance(r);
+        ASSERT_GE(plan.window_lookups, 0);
+        const auto longest = std::max(plan.window_lookups - 1, 0) * kRuntimeWindowLookupPause;
+        EXPECT_LE(longest, std::chrono::milliseconds(2000));
+        if (plan.fail_when_window_missing) {
+            EXPECT_GE(longest, std::chrono::milliseconds(1500));
+        }
+    }
 }
 
 TEST(InstanceRules, ActivationDecoding) {

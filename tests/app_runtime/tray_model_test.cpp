@@ -2,27 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace vellora {
 namespace {
 
-TEST(TrayModel, MenuRowsInOrderWithTheDockSwitchChecked) {
-    for (bool enabled : {false, true}) {
-        SCOPED_TRACE(enabled);
-        const auto rows = tray_menu_rows(enabled);
-        EXPECT_FALSE(rows[0].separator);
-        EXPECT_EQ(rows[0].id, 1u);
-        EXPECT_EQ(rows[0].text, u"打开 Vellora");
-        EXPECT_FALSE(rows[0].checked);
-        EXPECT_EQ(rows[1].id, 2u);
-        EXPECT_EQ(rows[1].text, u"启用 Dock");
-        EXPECT_EQ(rows[1].checked, enabled);
-        EXPECT_TRUE(rows[2].separator);
-        EXPECT_EQ(rows[3].id, 4u);
-        EXPECT_EQ(rows[3].text, u"退出 Vellora");
-        EXPECT_FALSE(rows[3].checked);
+// What the menu code and the dock rely on: the system gets each text's pointer as a
+// NUL-terminated string, the chosen id alone says which command was picked, only the dock switch
+// follows the setting, and quit stands apart behind a separator.
+TEST(TrayModel, MenuRowsTheDockCanActOn) {
+    const auto off = tray_menu_rows(false);
+    const auto on = tray_menu_rows(true);
+    std::set<std::uint32_t> ids;
+    for (std::size_t i = 0; i < on.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TrayMenuRow& row = on[i];
+        if (row.separator) {
+            EXPECT_EQ(row.id, 0u);
+            EXPECT_TRUE(row.text.empty());
+            continue;
+        }
+        EXPECT_NE(row.id, 0u) << "0 is what a dismissed menu returns";
+        EXPECT_TRUE(ids.insert(row.id).second) << "ids must tell the rows apart";
+        ASSERT_FALSE(row.text.empty());
+        EXPECT_EQ(row.text.data()[row.text.size()], u'\0');
+        EXPECT_EQ(off[i].id, row.id);
+        EXPECT_EQ(off[i].text, row.text);
+        EXPECT_EQ(row.checked, row.id == kTrayMenuToggleDock);
+        EXPECT_FALSE(off[i].checked);
     }
+    EXPECT_EQ(ids, (std::set<std::uint32_t>{kTrayMenuOpen, kTrayMenuToggleDock, kTrayMenuQuit}));
+    EXPECT_EQ(on.back().id, kTrayMenuQuit);
+    EXPECT_TRUE(on[on.size() - 2].separator);
 }
 
 TEST(TrayModel, FailedAddIsRetriedEveryTwoSecondsFromEachAttempt) {

@@ -132,10 +132,28 @@ TEST(SmallHelpers, CellsTriplesTilesRows) {
     EXPECT_EQ(index_to_cell(65535, 1), (std::pair<std::uint16_t, std::uint16_t>{65535, 0}));
     EXPECT_FLOAT_EQ(scale_dip(10.0f, 1.5f), 15.0f);
 
+    // Float comparison, not bit comparison: zeros of either sign are equal, a NaN is not even
+    // equal to the same bits; and every field takes part.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 4}));
-    EXPECT_FALSE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 5}));
-    EXPECT_FALSE((FloatTriple{nan, 2, 3, 4} == FloatTriple{nan, 2, 3, 4}));
+    struct Pair {
+        FloatTriple x, y;
+        bool equal;
+    };
+    const Pair pairs[] = {
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, true},
+        {{0.0f, -0.0f, 0.0f, 4}, {-0.0f, 0.0f, -0.0f, 4}, true},
+        {{nan, 2, 3, 4}, {nan, 2, 3, 4}, false},
+        {{1, 2, nan, 4}, {1, 2, nan, 4}, false},
+        {{9, 2, 3, 4}, {1, 2, 3, 4}, false},
+        {{1, 9, 3, 4}, {1, 2, 3, 4}, false},
+        {{1, 2, 9, 4}, {1, 2, 3, 4}, false},
+        {{1, 2, 3, 5}, {1, 2, 3, 4}, false},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(p.x == p.y, p.equal) << p.x.a << " " << p.x.b << " " << p.x.c << " " << p.x.tag;
+        EXPECT_EQ(p.y == p.x, p.equal);
+        EXPECT_EQ(p.x != p.y, !p.equal);
+    }
 
     // Volume tile: chosen and shown only when every chosen tile is shown.
     EXPECT_FALSE(quick_tile_visible(0x40, 0xCB, 0xFF, false));

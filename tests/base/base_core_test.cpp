@@ -36,6 +36,26 @@ TEST(Error, ResultCarriesValueOrError) {
     EXPECT_EQ(chain().error().hresult(), kEPointer);
 }
 
+TEST(Error, ContextNamesEachStepOnTheWayUp) {
+    const Error system(kEInvalidArg, "Invalid parameter.");
+    // Steps nest outermost first; the code and the original words stay.
+    const Error step = system.with_context("CreateWindowExW").with_context("creating the dock window");
+    EXPECT_EQ(step.text(), "creating the dock window: CreateWindowExW: Invalid parameter. (0x80070057)");
+    EXPECT_EQ(step.hresult(), kEInvalidArg);
+    EXPECT_EQ(system.text(), "Invalid parameter. (0x80070057)");
+    // An error without words gets the step alone.
+    EXPECT_EQ(Error(kEFail).with_context("drawing").text(), "drawing (0x80004005)");
+
+    auto failing = [&]() -> Result<int> { return system; };
+    auto start = [&]() -> Result<void> {
+        VELLORA_TRY_STEP("starting the frame timer", failing());
+        return {};
+    };
+    EXPECT_EQ(start().error().message(), "starting the frame timer: Invalid parameter.");
+    EXPECT_EQ(with_context(failing(), "reading").error().message(), "reading: Invalid parameter.");
+    EXPECT_EQ(*with_context(Result<int>(4), "reading"), 4);
+}
+
 TEST(Utf, StrictAndLossyConversions) {
     EXPECT_EQ(utf8_to_utf16("a中\xF0\x9F\x98\x80"), std::u16string(u"a中\U0001F600"));
     EXPECT_EQ(utf16_to_utf8(u"a中\U0001F600"), std::string("a中\xF0\x9F\x98\x80"));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vellora::graphics {
@@ -182,6 +184,64 @@ TEST(SvgArc, RadiusScalingAndDegenerateCases) {
 
     EXPECT_EQ(verbs(arc({0, 0}, 0, 5, 0, false, true, {3, 4})), "ML");
     EXPECT_EQ(verbs(arc({3, 4}, 5, 5, 0, false, true, {3, 4})), "M");
+}
+
+bool all_finite(const PathData& p) {
+    return std::all_of(p.points().begin(), p.points().end(),
+                       [](PointF q) { return std::isfinite(q.x) && std::isfinite(q.y); });
+}
+
+// Radii or end points at the edges of the double range overflow (or underflow) while the centre
+// is found; the arc must then be the straight line, never curves through NaN.
+TEST(SvgArc, ExtremeRadiiAndFarEndPointsGiveALine) {
+    struct Case {
+        const char* text;
+        double end_x, end_y;
+    };
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"M0 0A1e-320 1 0 0 0 1 1", 1, 1},                     // subnormal radius
+        {"M0 0A1 1e-320 0 1 1 1 1", 1, 1},                     // the other radius, other flags
+        {"M0 0A1e300 1e300 0 0 0 1 1", 1, 1},                  // squares past the largest double
+        {"M0 0A1e300 1e-300 45 0 1 1 1", 1, 1},                // one huge, one tiny
+        {"M0 0A1 1 0 0 0 1e308 1e308", kFloatMax, kFloatMax},  // far end point
+        {"M0 0A1.7e308 1.7e308 0 1 1 -1e308 1e308", -kFloatMax, kFloatMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PathData p = path_of(c.text);
+        EXPECT_EQ(verbs(p), "ML");
+        EXPECT_TRUE(all_finite(p));
+        ASSERT_EQ(p.points().size(), 2u);
+        EXPECT_EQ(p.points()[1],
+                  (PointF{static_cast<float>(c.end_x), static_cast<float>(c.end_y)}));
+        const auto b = path_bounds(p);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_TRUE(std::isfinite(b->left) && std::isfinite(b->top) && std::isfinite(b->right) &&
+                    std::isfinite(b->bottom));
+    }
+    // A large but representable radius still gives a real arc.
+    EXPECT_EQ(verbs(path_of("M0 0A1e20 1e20 0 0 1 10 0")), "MC");
+}
+
+// Relative steps and reflected controls that sum past the double range stay finite points, so
+// the reflections after them cannot become infinity minus infinity.
+TEST(SvgPath, CoordinatesPastTheRangeStayFinite) {
+    const char* texts[] = {
+        "m1e308 1e308 l1e308 1e308 l1e308 1e308",
+        "M0 0 Q1e308 1e308 1.5e308 0 t1e308 0 t1e308 0 t1e308 0",
+        "M0 0 C-1e308 0 1e308 1e308 1.7e308 0 s1e308 0 1e308 0 s1e308 1e308 1e308 0",
+        "m1e308 0 a5 5 0 0 1 1e308 0 a5 5 0 1 0 -1e308 1e308",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const PathData p = path_of(text);
+        EXPECT_TRUE(all_finite(p));
+        const auto b = path_bounds(p);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_FALSE(std::isnan(b->left) || std::isnan(b->top) || std::isnan(b->right) ||
+                     std::isnan(b->bottom));
+    }
 }
 
 // A rotated ellipse is an affine image of a circle, and Béziers commute with affine maps: the

@@ -240,6 +240,25 @@ TEST(Activation, ProcessRunningTest) {
     lnk.shortcuts["C:\\Links\\Ed.lnk"] = "C:\\Ed\\ed.exe";
     EXPECT_TRUE(app_process_running(lnk, item("ed", "C:\\Links\\Ed.lnk")));
 
+    // A pin written as an 8.3 short path, or through a link to a file of another name, is found
+    // by the process's real file name and path.
+    struct Written {
+        const char* pin;
+        const char* canonical;
+    };
+    for (const Written& w : {Written{"C:\\PROGRA~1\\EDITOR~1\\EDITOR~1.EXE",
+                                     "C:\\Program Files\\Editor Suite\\Editor.exe"},
+                             Written{"C:\\Links\\ed.exe",
+                                     "C:\\Program Files\\Editor Suite\\Editor.exe"}}) {
+        SCOPED_TRACE(w.pin);
+        FakeShellEnv pinned;
+        pinned.add_process(6, "C:\\Program Files\\Editor Suite\\Editor.exe");
+        pinned.canonical[w.pin] = w.canonical;
+        EXPECT_TRUE(app_process_running(pinned, item("ed", w.pin)));
+        pinned.sessions[6] = 2;
+        EXPECT_FALSE(app_process_running(pinned, item("ed", w.pin)));
+    }
+
     // A packaged app is found by its app user model id, whatever its file name.
     FakeShellEnv packaged;
     packaged.processes->push_back({7, "Host.exe"});

@@ -35,6 +35,7 @@ class FakeShellEnv final : public ShellEnv {
     std::map<std::uint32_t, std::uint32_t> sessions;
     std::uint32_t own_session = 1;
     std::map<std::string, std::string> shortcuts;
+    std::map<std::string, std::string> canonical;  // e.g. an 8.3 short path to its long form
     std::map<std::string, std::string> env{{"SystemRoot", "C:\\Windows"}};
     ManualClock clock_;
     std::vector<std::string> log;
@@ -139,7 +140,10 @@ class FakeShellEnv final : public ShellEnv {
     std::optional<std::string> apps_folder_link_target(const std::string&) override {
         return std::nullopt;
     }
-    std::string canonical_path(const std::string& path) override { return path; }
+    std::string canonical_path(const std::string& path) override {
+        const auto it = canonical.find(path);
+        return it == canonical.end() ? path : it->second;
+    }
     std::optional<std::string> environment(const char* name) override {
         const auto it = env.find(name);
         return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);

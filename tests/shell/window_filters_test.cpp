@@ -127,6 +127,90 @@ TEST(WindowFilters, Classification) {
     }
 }
 
+// Only windows the user can see keep an app from being closed: a tray app's helper windows
+// (hidden in one way or another) must not count, its save prompt must.
+TEST(WindowFilters, SeenByUser) {
+    const std::vector<PixelRect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1200}};
+    auto seen = [&](WindowBasics w) {
+        SightFacts f;
+        f.basics = std::move(w);
+        f.title = "Editor";
+        f.monitors = monitors;
+        return f;
+    };
+    auto placed = [](WindowBasics w, PixelRect r) {
+        w.rect = r;
+        return w;
+    };
+    struct Case {
+        const char* what;
+        SightFacts facts;
+        bool seen;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"app window", seen(app_window()), true});
+    cases.push_back({"save prompt", seen(dialog(400, 150)), true});
+    {
+        WindowBasics w = placed(app_window(), {-32000, -32000, -31840, -31972});
+        w.minimized = true;
+        cases.push_back({"minimised, parked off-screen", seen(w), true});
+        w.minimized = false;
+        cases.push_back({"off-screen", seen(w), false});
+        SightFacts unknown = seen(w);
+        unknown.monitors.clear();
+        cases.push_back({"off-screen, monitors unknown", unknown, true});
+    }
+    cases.push_back({"partly on the first monitor",
+                     seen(placed(app_window(), {-700, -500, 100, 100})), true});
+    cases.push_back({"on the second monitor",
+                     seen(placed(app_window(), {2000, 100, 2800, 700})), true});
+    cases.push_back({"below the shorter monitor only",
+                     seen(placed(app_window(), {100, 1100, 900, 1150})), false});
+    cases.push_back({"touching a monitor's edge", seen(placed(app_window(), {-800, 0, 0, 600})),
+                     false});
+    cases.push_back({"zero size", seen(placed(app_window(), {50, 50, 50, 50})), false});
+    cases.push_back({"one pixel wide", seen(placed(app_window(), {50, 50, 51, 400})), false});
+    {
+        WindowBasics w = app_window();
+        w.rect.reset();
+        cases.push_back({"no rectangle", seen(w), false});
+        w = app_window();
+        w.visible = false;
+        cases.push_back({"hidden", seen(w), false});
+        w = app_window();
+        w.cloaked = 2;
+        cases.push_back({"cloaked", seen(w), false});
+        w = app_window();
+        w.process_id = kOwnPid;
+        cases.push_back({"own process", seen(w), false});
+    }
+    {
+        WindowBasics w = app_window();
+        w.ex_style = kWsExLayered;
+        SightFacts f = seen(w);
+        f.layered_alpha = 0;
+        cases.push_back({"layered at alpha 0", f, false});
+        f.layered_alpha = 1;
+        cases.push_back({"layered at alpha 1", f, true});
+        f.layered_alpha.reset();
+        cases.push_back({"layered, no constant alpha", f, true});
+    }
+    {
+        WindowBasics w = app_window();
+        w.ex_style = kWsExToolWindow;
+        w.style = 0;
+        cases.push_back({"tool window", seen(w), false});
+    }
+    {
+        SightFacts f = seen(app_window());
+        f.title.clear();
+        cases.push_back({"untitled", f, false});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(window_seen_by_user(c.facts, kOwnPid), c.seen) << c.what;
+    }
+}
+
 TEST(WindowFilters, TitlesAndAuxiliaryWindows) {
     EXPECT_FALSE(window_title_accepted(""));
     EXPECT_FALSE(window_title_accepted("DWM Notification Window"));

@@ -339,8 +339,38 @@ TEST(ClosePhases, ExplorerWindowIsNeverEnded) {
     EXPECT_TRUE(table.running(50));
 }
 
+// A windowless app whose folder and file name carry non-ASCII capitals: the item's paths are
+// lower-cased with the full Unicode rules, the process reports its path as written. The close
+// must still find, end and then miss it, rather than report success while it runs on.
+TEST(ClosePhases, WindowlessAppWithNonAsciiCapitalsIsFoundAndEnded) {
+    // "C:\Programme\Übersetzer\ÄRGER.exe"
+    const std::string image = "C:\\Programme\\\xc3\x9c"
+                              "bersetzer\\\xc3\x84RGER.exe";
+    FakeProcess app;
+    app.pid = 60;
+    app.path = image;
+    FakeTable table({app});
+    DockItem item;
+    item.state = kStateRunningWithoutWindow;
+    item.ImagePath = image;
+    const std::vector<std::string> paths = item_process_paths(item, std::nullopt);
+    ASSERT_EQ(paths, std::vector<std::string>{"c:\\programme\\\xc3\xbc"
+                                              "bersetzer\\\xc3\xa4rger.exe"});
+    const CloseReport report = run_close_phases(table, paths, {});
+    EXPECT_EQ(report.terminated, std::vector<std::uint32_t>{60});
+    EXPECT_FALSE(table.running(60));
+    EXPECT_TRUE(report.all_gone);
+
+    FakeProcess stubborn = app;
+    stubborn.terminable = false;
+    FakeTable stays({stubborn});
+    EXPECT_FALSE(run_close_phases(stays, paths, {}).all_gone);
+}
+
 TEST(AppProcessSelection, ByPathByIdSessionAndOwnProcess) {
-    const std::vector<std::string> paths = {"c:\\apps\\tool\\tool.exe"};
+    const std::vector<std::string> paths = {"c:\\apps\\tool\\tool.exe",
+                                            "c:\\\xc3\xa9t\xc3\xa9\\\xc3\xa9"
+                                            "dit.exe"};  // c:\été\édit.exe
     const std::vector<std::uint32_t> ids = {5, 6, 7, kOwnPid};
     const AppProcessQuery q = make_app_process_query(paths, ids, kOwnPid, kSession);
     auto image = [](std::optional<std::string> p) { return [p] { return p; }; };
@@ -355,6 +385,10 @@ TEST(AppProcessSelection, ByPathByIdSessionAndOwnProcess) {
     };
     const Row rows[] = {
         {"same path, other case", 1, "TOOL.EXE", "C:\\Apps\\Tool\\Tool.exe", kSession, true},
+        {"non-ASCII capitals", 4, "\xc3\x89" "DIT.exe",
+         "C:\\\xc3\x89t\xc3\xa9\\\xc3\x89" "dit.exe", kSession, true},
+        {"non-ASCII, other folder", 8, "\xc3\x89" "dit.exe",
+         "C:\\\xc3\x89t\xc3\xa9 2\\\xc3\x89" "dit.exe", kSession, false},
         {"same name, other folder", 2, "tool.exe", "c:\\other\\tool.exe", kSession, false},
         {"same path, other session", 3, "tool.exe", "c:\\apps\\tool\\tool.exe", 2, false},
         {"by id", 5, "editor.exe", "c:\\x\\editor.exe", kSession, true},
@@ -386,21 +420,23 @@ TEST(AppProcessSelection, ReadsTheImageOnlyWhenNeeded) {
 TEST(ExitPaths, CollectsWindowImagesWithTheItemExclusions) {
     const std::map<std::uint32_t, std::string> images = {
         {11, "C:\\Program Files\\Editor\\EDITOR.EXE"},  // already listed, other case
+        {18, "C:\\\xc3\x89t\xc3\xa9\\app.exe"},          // "c:\été\app.exe" of the item
         {12, "D:\\Tools\\helper.exe"},
         {13, "C:\\Windows\\System32\\notepad.exe"},
         {14, "C:\\Program Files\\WebView\\msedgewebview2.exe"},
         {15, "C:\\Windows\\System32\\cmd.exe"},
         {16, "C:\\Windows\\explorer.exe"},
     };
-    const std::vector<std::uint32_t> ids = {11, 12, 13, 14, 15, 16, 17, 12};
+    const std::vector<std::uint32_t> ids = {11, 12, 13, 14, 15, 16, 17, 12, 18};
     const std::vector<std::string> item = {kEditor, "c:\\windows\\system32\\mmc.exe",
-                                           "relative\\x.exe"};
+                                           "relative\\x.exe", "c:\\\xc3\xa9t\xc3\xa9\\app.exe"};
     const auto paths = exit_paths(item, ids, [&](std::uint32_t id) -> std::optional<std::string> {
         const auto it = images.find(id);
         if (it == images.end()) return std::nullopt;
         return it->second;
     }, std::nullopt);
-    EXPECT_EQ(paths, (std::vector<std::string>{kEditor, "D:\\Tools\\helper.exe"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{kEditor, "c:\\\xc3\xa9t\xc3\xa9\\app.exe",
+                                               "D:\\Tools\\helper.exe"}));
 }
 
 TEST(ExitPaths, ClosablePathsAgreeWithTheItemProcessPaths) {

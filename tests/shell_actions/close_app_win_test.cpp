@@ -113,14 +113,23 @@ TEST(CloseAppOnWine, BackgroundProcessWithoutWindowIsEnded) {
     EXPECT_FALSE(app.running());
 }
 
+TEST(CloseAppOnWine, TrayAppWithUnseenHelperWindowsIsEnded) {
+    CloseFixture app(L"tray");
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(quit(app.item(false)), true);
+    EXPECT_FALSE(app.running());
+}
+
 TEST(CloseAppOnWine, ResponsivenessProbe) {
     CloseFixture stay(L"stay");
     CloseFixture hung(L"hung");
     CloseFixture windowless(L"windowless");
-    ASSERT_TRUE(stay.started() && hung.started() && windowless.started());
+    CloseFixture tray(L"tray");
+    ASSERT_TRUE(stay.started() && hung.started() && windowless.started() && tray.started());
     EXPECT_TRUE(process_responds(stay.pid()));
     EXPECT_FALSE(process_responds(hung.pid()));
     EXPECT_FALSE(process_responds(windowless.pid()));
+    EXPECT_FALSE(process_responds(tray.pid())) << "its windows answer, but nobody sees them";
 }
 
 TEST(CloseAppOnWine, FindsProcessesByPathAndId) {
