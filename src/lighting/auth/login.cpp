@@ -84,6 +84,18 @@ Result<std::string> random_hex16(RandomSource& random) {
     return out;
 }
 
+Result<LoginSession> open_login_session(const LightingPlatform& platform,
+                                        SecretBuffer user_agent) {
+    if (platform.https == nullptr) {
+        return text_error(kCloudUnreachableText);
+    }
+    auto https = platform.https->open_session(user_agent);
+    if (!https) {
+        return text_error(kCloudUnreachableText);
+    }
+    return LoginSession{std::move(*https), std::move(user_agent)};
+}
+
 Result<HttpsReply> https_get(const LoginSession& session, std::string_view host,
                              std::string_view path, const std::vector<HttpHeader>& extra_headers,
                              int receive_timeout_ms) {
@@ -97,7 +109,7 @@ Result<HttpsReply> https_get(const LoginSession& session, std::string_view host,
     request.timeouts = login_timeouts(receive_timeout_ms);
     request.decompress = true;
     request.read_headers = true;
-    auto reply = session.platform.https->send(request);
+    auto reply = session.https->send(request);
     wipe_string(request.path);
     if (!reply) {
         return text_error(kCloudUnreachableText);
@@ -193,7 +205,12 @@ Result<void> qr_login(const LightingPlatform& platform, const std::filesystem::p
     login_map.set("deviceId", json::Value::string(b->substr(0, 16)));
     login_map.set("pass_o", json::Value::string(c->substr(0, 16)));
     login_map.set("ua", json::Value::string(user_agent));
-    const LoginSession session{platform, SecretBuffer(user_agent)};
+    auto opened = open_login_session(platform, SecretBuffer(user_agent));
+    wipe_string(user_agent);
+    if (!opened) {
+        return login_error();
+    }
+    const LoginSession& session = *opened;
 
     auto service = service_login_request(session, login_map);
     if (!service) {
@@ -329,7 +346,11 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
     if (json_string_field(*map, "passToken").empty()) {
         return login_error();
     }
-    const LoginSession session{platform, SecretBuffer(json_string_field(*map, "ua"))};
+    auto opened = open_login_session(platform, SecretBuffer(json_string_field(*map, "ua")));
+    if (!opened) {
+        return login_error();
+    }
+    const LoginSession& session = *opened;
     auto reply = service_login_request(session, *map);
     if (!reply) {
         return std::move(reply).error();
