@@ -39,7 +39,7 @@ TEST(LightingDpapi, ProtectedFilesRoundTripForTheCurrentUser) {
 
 TEST(LightingDpapi, LanFileHoldsNoTokenInTheClear) {
     vellora::testing::TempDir dir;
-    LightingPlatform& platform = system_lighting_platform();
+    const LightingPlatform& platform = system_lighting_platform();
     LanSessions sessions = load_lan_sessions(platform, dir.path());
     add_lan_hint(sessions, "123", "192.168.1.20", "00112233445566778899aabbccddeeff");
     save_lan_sessions(sessions, dir.path());

@@ -367,8 +367,7 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
 }
 
 void ensure_system_login_refresher() {
-    static std::once_flag once;
-    std::call_once(once, [] { install_login_refresher(system_lighting_platform()); });
+    (void)system_lighting_platform();
 }
 
 void install_login_refresher(LightingPlatform& platform) {

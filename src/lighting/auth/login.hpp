@@ -111,8 +111,8 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
 // Gives the platform's cloud calls their re-login (refresh_login on that same platform).
 void install_login_refresher(LightingPlatform& platform);
 
-// Installs the re-login into the process's real seams, once. Call it at start-up, before any
-// lighting worker runs.
+// The process's real seams carry the re-login from the moment they are built; this only makes
+// sure they are built.
 void ensure_system_login_refresher();
 
 }  // namespace vellora::lighting
