@@ -18,16 +18,7 @@ constexpr HttpsTimeouts login_timeouts(int receive_ms) {
 }
 
 // Login maps and replies hold tokens: their texts are overwritten when they go out of scope.
-class WipeOnExit {
-  public:
-    explicit WipeOnExit(json::Value& v) noexcept : v_(v) {}
-    ~WipeOnExit() { wipe_json(v_); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-  private:
-    json::Value& v_;
-};
+using WipeOnExit = WipeJsonOnExit;
 
 void wipe_string(std::string& s) noexcept {
     if (s.capacity() > 0) {
@@ -182,9 +173,7 @@ Result<void> save_account(const LightingPlatform& platform, const std::filesyste
         json_string_field(login_map, "serviceToken").empty()) {
         return login_error();
     }
-    std::string compact = json::to_compact(login_map, json::KeyOrder::Sorted);
-    const SecretBuffer text(compact);
-    wipe_string(compact);
+    const SecretBuffer text = json::to_compact_secret(login_map, json::KeyOrder::Sorted);
     return protect_and_write(*platform.protector, folder / std::filesystem::path(kAccountFileName),
                              text.view());
 }
