@@ -89,6 +89,22 @@ TEST(LightingWinHttp, ClosedPortFailsCleanly) {
         << reply.error().message();
 }
 
+TEST(LightingWinHttp, ASessionSendsRequestAfterRequest) {
+    auto session = system_https_transport().open_session(SecretBuffer(std::string_view("UA")));
+    ASSERT_TRUE(session.ok()) << session.error().message();
+    // Every option of the request was taken (redirects, WinHTTP's own cookies off); the
+    // connection itself was refused, and the session is still usable for the next request.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HttpsRequest r = local_request(closed_tcp_port());
+        r.decompress = true;
+        r.read_headers = true;
+        auto reply = (*session)->send(r);
+        ASSERT_FALSE(reply.ok());
+        EXPECT_EQ(reply.error().message().rfind("WinHttpSendRequest", 0), 0u)
+            << reply.error().message();
+    }
+}
+
 TEST(LightingWinHttp, HeaderWithLineBreakIsRefusedBeforeSending) {
     HttpsRequest r = local_request(closed_tcp_port());
     r.headers.push_back({"Cookie", SecretBuffer(std::string_view("a=b\r\nHost: elsewhere"))});
