@@ -372,46 +372,69 @@ Result<Value> parse(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Writing.
 
-std::string quote(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out.push_back('"');
+namespace {
+
+// Where the writer puts its text: a plain string, or a wiping buffer for secrets.
+struct StringOut {
+    std::string& text;
+    void put(std::string_view piece) { text.append(piece); }
+    void put(char c) { text.push_back(c); }
+};
+
+struct SecretOut {
+    SecretBuffer& bytes;
+    void put(std::string_view piece) { bytes.append(piece); }
+    void put(char c) { bytes.append(&c, 1); }
+};
+
+template <typename Out>
+void quote_into(Out& out, std::string_view s) {
+    out.put('"');
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':
-                out += "\\\"";
+                out.put("\\\"");
                 break;
             case '\\':
-                out += "\\\\";
+                out.put("\\\\");
                 break;
             case '\b':
-                out += "\\b";
+                out.put("\\b");
                 break;
             case '\f':
-                out += "\\f";
+                out.put("\\f");
                 break;
             case '\n':
-                out += "\\n";
+                out.put("\\n");
                 break;
             case '\r':
-                out += "\\r";
+                out.put("\\r");
                 break;
             case '\t':
-                out += "\\t";
+                out.put("\\t");
                 break;
             default:
                 if (c < 0x20) {
                     char buf[8];
                     std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
+                    out.put(std::string_view(buf));
                 } else {
-                    out.push_back(ch);
+                    out.put(ch);
                 }
         }
     }
-    out.push_back('"');
-    return out;
+    out.put('"');
+}
+
+}  // namespace
+
+std::string quote(std::string_view s) {
+    std::string text;
+    text.reserve(s.size() + 2);
+    StringOut out{text};
+    quote_into(out, s);
+    return text;
 }
 
 std::string format_f64(double d) {
@@ -484,33 +507,36 @@ std::vector<const Member*> ordered(const Value& v, KeyOrder order) {
     return out;
 }
 
-void write(std::string& out, const Value& v, KeyOrder order, int indent, int depth) {
+template <typename Out>
+void write(Out& out, const Value& v, KeyOrder order, int indent, int depth) {
     const bool pretty = indent > 0;
     auto newline = [&](int level) {
         if (pretty) {
-            out.push_back('\n');
-            out.append(static_cast<std::size_t>(indent * level), ' ');
+            out.put('\n');
+            for (int i = 0; i < indent * level; ++i) {
+                out.put(' ');
+            }
         }
     };
     switch (v.kind()) {
         case Kind::Null:
-            out += "null";
+            out.put("null");
             break;
         case Kind::Bool:
-            out += *v.as_bool() ? "true" : "false";
+            out.put(*v.as_bool() ? "true" : "false");
             break;
         case Kind::Number:
-            out += v.number_text();
+            out.put(v.number_text());
             break;
         case Kind::String:
-            out += quote(*v.as_string());
+            quote_into(out, *v.as_string());
             break;
         case Kind::Array: {
-            out.push_back('[');
+            out.put('[');
             bool first = true;
             for (const auto& item : v.items()) {
                 if (!first) {
-                    out.push_back(',');
+                    out.put(',');
                 }
                 first = false;
                 newline(depth + 1);
@@ -519,26 +545,26 @@ void write(std::string& out, const Value& v, KeyOrder order, int indent, int dep
             if (!v.items().empty()) {
                 newline(depth);
             }
-            out.push_back(']');
+            out.put(']');
             break;
         }
         case Kind::Object: {
-            out.push_back('{');
+            out.put('{');
             bool first = true;
             for (const Member* m : ordered(v, order)) {
                 if (!first) {
-                    out.push_back(',');
+                    out.put(',');
                 }
                 first = false;
                 newline(depth + 1);
-                out += quote(m->first);
-                out += pretty ? ": " : ":";
+                quote_into(out, m->first);
+                out.put(pretty ? ": " : ":");
                 write(out, m->second, order, indent, depth + 1);
             }
             if (!v.members().empty()) {
                 newline(depth);
             }
-            out.push_back('}');
+            out.put('}');
             break;
         }
     }
@@ -547,15 +573,25 @@ void write(std::string& out, const Value& v, KeyOrder order, int indent, int dep
 }  // namespace
 
 std::string to_compact(const Value& v, KeyOrder order) {
-    std::string out;
+    std::string text;
+    StringOut out{text};
     write(out, v, order, 0, 0);
-    return out;
+    return text;
+}
+
+SecretBuffer to_compact_secret(const Value& v, KeyOrder order) {
+    SecretBuffer bytes;
+    bytes.reserve(128);
+    SecretOut out{bytes};
+    write(out, v, order, 0, 0);
+    return bytes;
 }
 
 std::string to_pretty(const Value& v, KeyOrder order, int indent) {
-    std::string out;
+    std::string text;
+    StringOut out{text};
     write(out, v, order, indent < 1 ? 1 : indent, 0);
-    return out;
+    return text;
 }
 
 }  // namespace vellora::json

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/secret_buffer.hpp"
 
 namespace vellora::json {
 
@@ -118,6 +119,9 @@ Result<Value> parse(std::string_view text);
 enum class KeyOrder { AsStored, Sorted };
 
 std::string to_compact(const Value& v, KeyOrder order = KeyOrder::AsStored);
+// The compact form of a value that holds secrets, written straight into a wiping buffer (no
+// text of it is left in a released temporary).
+SecretBuffer to_compact_secret(const Value& v, KeyOrder order = KeyOrder::AsStored);
 // Pretty form: indent spaces per level, ": " between key and value, one member per line.
 std::string to_pretty(const Value& v, KeyOrder order = KeyOrder::AsStored, int indent = 2);
 

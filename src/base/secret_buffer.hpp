@@ -45,9 +45,12 @@ public:
         return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
     }
 
-    // Growth reallocates: zero the old block first so no copy of the secret is left behind.
+    // Growth moves the bytes to a block at least twice as large and zeroes the old block before
+    // it is released, so no copy of the secret is left behind and piecewise writing stays linear.
     void append(const void* data, std::size_t size);
     void append(std::string_view text) { append(text.data(), text.size()); }
+    // Room for `capacity` bytes without another move.
+    void reserve(std::size_t capacity);
 
     void clear() noexcept {
         if (!bytes_.empty()) {

@@ -1,8 +1,9 @@
 #pragma once
-// The HTTPS seam: one synchronous request to a vendor host. TLS with full certificate
+// The HTTPS seam: synchronous requests to a vendor host. TLS with full certificate
 // validation, redirects never followed; the Windows build uses WinHTTP, tests a fake.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,12 +51,26 @@ struct HttpsReply {
     std::uint32_t status = 0;
 };
 
+// The requests of one flow (a login, a refresh, a spec download): one user agent, the
+// time-outs of each request set on the session before it is sent, and one cookie store that
+// every request and redirect of the flow reads and updates. Used by one thread at a time.
+class HttpsSession {
+  public:
+    virtual ~HttpsSession() = default;
+    // As HttpsTransport::send; the request's user agent is the session's.
+    virtual Result<HttpsReply> send(const HttpsRequest& request) = 0;
+};
+
 class HttpsTransport {
   public:
     virtual ~HttpsTransport() = default;
-    // Any status is a reply; an error means nothing usable came back (name resolution,
-    // connection, TLS, time-out, a body above kMaxHttpBody, a refused header value).
+    // One request on a session of its own. Any status is a reply; an error means nothing
+    // usable came back (name resolution, connection, TLS, time-out, a body above
+    // kMaxHttpBody, a body that does not decode, a refused header value).
     virtual Result<HttpsReply> send(const HttpsRequest& request) = 0;
+    // A session whose requests share a cookie store. An empty user agent sends none.
+    virtual Result<std::unique_ptr<HttpsSession>> open_session(
+        const SecretBuffer& user_agent) = 0;
 };
 
 // A value that may go into a request line or header: no NUL, CR or LF.

@@ -11,6 +11,9 @@ class NoTransport final : public HttpsTransport {
     Result<HttpsReply> send(const HttpsRequest&) override {
         return Error(kENotImpl, "no HTTPS transport in this build");
     }
+    Result<std::unique_ptr<HttpsSession>> open_session(const SecretBuffer&) override {
+        return Error(kENotImpl, "no HTTPS transport in this build");
+    }
 };
 
 }  // namespace

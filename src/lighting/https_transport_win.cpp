@@ -1,15 +1,19 @@
 // The HTTPS seam on WinHTTP: certificate validation always on (no security flags are ever
 // relaxed), redirects never followed, the request's own time-outs, and every header checked
-// before anything is sent.
+// before anything is sent. Cookies, the body cap and decoding are the portable reply
+// handling's; this file only moves the bytes.
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "lighting/https.hpp"
+#include "lighting/https_reply.hpp"
 #include "lighting/platform.hpp"
 #include "lighting/winhttp_win.hpp"
 
@@ -56,26 +60,37 @@ Error transport_error(const char* step) {
     return Error(e.hresult(), std::string(step) + ": " + e.message());
 }
 
-class WinHttpTransport final : public HttpsTransport {
+// One WinHTTP session handle: the flow's user agent, the time-outs of each request set on it,
+// and the cookie store its requests share. WinHTTP's own cookie handling is switched off so
+// that the cookies sent are exactly the ones the portable store chose.
+class WinHttpSession final : public HttpsSession {
   public:
-    Result<HttpsReply> send(const HttpsRequest& r) override {
+    static Result<std::unique_ptr<WinHttpSession>> open(const SecretBuffer& user_agent) {
+        SecretWide agent(user_agent.view());
+        WinHttpHandle handle(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+        if (!handle) {
+            return transport_error("WinHttpOpen");
+        }
+        return std::make_unique<WinHttpSession>(std::move(handle));
+    }
+
+    explicit WinHttpSession(WinHttpHandle handle) : handle_(std::move(handle)) {}
+
+    Result<HttpsReply> send(const HttpsRequest& r) override { return exchange(r, &jar_); }
+
+    // One request; the store is none for a request outside a flow.
+    Result<HttpsReply> exchange(const HttpsRequest& r, CookieJar* jar) {
         VELLORA_TRY(check_request_framing(r));
         if (r.body.size() > 0xFFFFFFFFu) {
             return Error(kEInvalidArg, "request body too large");
         }
-
-        SecretWide agent(r.user_agent.view());
-        WinHttpHandle session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
-                                          WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-        if (!session) {
-            return transport_error("WinHttpOpen");
-        }
-        if (!WinHttpSetTimeouts(session.get(), r.timeouts.resolve_ms, r.timeouts.connect_ms,
+        if (!WinHttpSetTimeouts(handle_.get(), r.timeouts.resolve_ms, r.timeouts.connect_ms,
                                 r.timeouts.send_ms, r.timeouts.receive_ms)) {
             return transport_error("WinHttpSetTimeouts");
         }
         const std::wstring host = utf8_to_wide(r.host);
-        WinHttpHandle connection(WinHttpConnect(session.get(), host.c_str(), r.port, 0));
+        WinHttpHandle connection(WinHttpConnect(handle_.get(), host.c_str(), r.port, 0));
         if (!connection) {
             return transport_error("WinHttpConnect");
         }
@@ -92,14 +107,15 @@ class WinHttpTransport final : public HttpsTransport {
                               sizeof policy)) {
             return transport_error("redirect policy");
         }
-        if (r.decompress) {
-            DWORD flags = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
-            (void)WinHttpSetOption(request.get(), WINHTTP_OPTION_DECOMPRESSION, &flags,
-                                   sizeof flags);
+        DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies,
+                              sizeof no_cookies)) {
+            return transport_error("cookie policy");
         }
 
+        const auto now = std::chrono::system_clock::now();
         SecretWide headers("");
-        for (const auto& h : r.headers) {
+        for (const auto& h : wire_headers(r, jar, now)) {
             headers.append(h.name);
             headers.append(": ");
             headers.append(h.value.view());
@@ -117,28 +133,45 @@ class WinHttpTransport final : public HttpsTransport {
             return transport_error("WinHttpReceiveResponse");
         }
 
-        HttpsReply reply;
         auto status = http_status(request.get());
         if (!status) {
             return std::move(status).error();
         }
-        reply.status = *status;
-        if (r.read_headers) {
-            reply.location = query_header_text(request.get(), WINHTTP_QUERY_LOCATION, 0);
-            for (DWORD index = 0; index < kMaxSetCookies; ++index) {
-                auto cookie = query_header_text(request.get(), WINHTTP_QUERY_SET_COOKIE, index);
-                if (!cookie) {
-                    break;
-                }
-                reply.cookies.push_back(std::move(*cookie));
-            }
-        }
+        const auto header_block =
+            query_header_text(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, 0, kMaxHeaderBlock);
         auto body = read_http_body(request.get());
         if (!body) {
             return std::move(body).error();
         }
-        reply.body = std::move(*body);
-        return reply;
+        return finish_https_reply(r, *status, header_block ? header_block->view() : "",
+                                  std::move(*body), jar, now);
+    }
+
+  private:
+    // Room for the largest header block read: 64 Set-Cookie headers of 4 KiB, in UTF-16.
+    static constexpr std::size_t kMaxHeaderBlock = 1048576;
+
+    WinHttpHandle handle_;
+    CookieJar jar_;
+};
+
+class WinHttpTransport final : public HttpsTransport {
+  public:
+    Result<HttpsReply> send(const HttpsRequest& r) override {
+        VELLORA_TRY(check_request_framing(r));
+        auto session = WinHttpSession::open(r.user_agent);
+        if (!session) {
+            return std::move(session).error();
+        }
+        return (*session)->exchange(r, nullptr);
+    }
+
+    Result<std::unique_ptr<HttpsSession>> open_session(const SecretBuffer& user_agent) override {
+        auto session = WinHttpSession::open(user_agent);
+        if (!session) {
+            return std::move(session).error();
+        }
+        return std::unique_ptr<HttpsSession>(std::move(*session));
     }
 };
 
@@ -157,54 +190,34 @@ Result<std::uint32_t> http_status(HINTERNET request) {
 
 Result<SecretBuffer> read_http_body(HINTERNET request) {
     std::vector<std::uint8_t> chunk(4096);
-    SecretBuffer body;
-    std::vector<std::uint8_t> block;  // grows by doubling; wiped before every release
-    std::size_t used = 0;
-    auto wipe_block = [&] {
-        if (!block.empty()) {
-            SecureZeroMemory(block.data(), block.size());
-        }
-    };
+    HttpBodyCollector body;
     for (;;) {
         DWORD n = 0;
         if (!WinHttpReadData(request, chunk.data(), static_cast<DWORD>(chunk.size()), &n)) {
             Error e = transport_error("WinHttpReadData");
-            wipe_block();
             SecureZeroMemory(chunk.data(), chunk.size());
             return e;
         }
         if (n == 0) {
             break;
         }
-        if (used + n > kMaxHttpBody) {
-            wipe_block();
+        auto added = body.add(ByteView(chunk.data(), n));
+        if (!added) {
             SecureZeroMemory(chunk.data(), chunk.size());
-            return Error(kEFail, "response body too large");
+            return std::move(added).error();
         }
-        if (used + n > block.size()) {
-            std::vector<std::uint8_t> grown(
-                std::max<std::size_t>(used + n, block.size() * 2 + 4096));
-            std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(used),
-                      grown.begin());
-            wipe_block();
-            block.swap(grown);
-        }
-        std::copy(chunk.begin(), chunk.begin() + n,
-                  block.begin() + static_cast<std::ptrdiff_t>(used));
-        used += n;
     }
-    body = SecretBuffer(block.data(), used);
-    wipe_block();
     SecureZeroMemory(chunk.data(), chunk.size());
-    return body;
+    return body.take();
 }
 
-std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index) {
+std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index,
+                                             std::size_t max_bytes) {
     DWORD size = 0;
     DWORD at = index;
     (void)WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX,
                               WINHTTP_NO_OUTPUT_BUFFER, &size, &at);
-    if (size == 0 || size % 2 != 0 || size > 65536) {
+    if (size == 0 || size % 2 != 0 || size > max_bytes) {
         return std::nullopt;
     }
     std::vector<char16_t> wide(size / 2, u'\0');

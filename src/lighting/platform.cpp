@@ -1,5 +1,6 @@
 #include "lighting/platform.hpp"
 
+#include "lighting/auth/login.hpp"
 #include "lighting/https.hpp"
 #include "lighting/lan/udp.hpp"
 
@@ -30,15 +31,19 @@ WallClock& system_wall_clock() {
     return clock;
 }
 
-LightingPlatform& system_lighting_platform() {
-    static LightingPlatform platform{
+const LightingPlatform& system_lighting_platform() {
+    // Workers read the re-login without a lock, so it is part of the seams from the moment they
+    // exist and is never written afterwards.
+    static const LightingPlatform platform{
         &system_data_protector(),
         &system_random_source(),
         &system_clock(),
         &system_wall_clock(),
         &system_https_transport(),
         &system_udp_network(),
-        {},
+        [](const std::filesystem::path& folder) {
+            return refresh_login(system_lighting_platform(), folder);
+        },
     };
     return platform;
 }

@@ -57,8 +57,8 @@ struct LightingPlatform {
     LoginRefresher refresh_login;  // empty: an expired login is reported as it is
 };
 
-// The real seams of this build. Set the refresher once at start-up, before lighting calls run.
-LightingPlatform& system_lighting_platform();
+// The real seams of this build, the re-login included; built on first use and never changed.
+const LightingPlatform& system_lighting_platform();
 
 DataProtector& system_data_protector();
 RandomSource& system_random_source();

@@ -58,4 +58,17 @@ json::Value canonical_json(const json::Value& v);
 // Overwrites every string and key of a parse tree with zeros (for trees read from secrets).
 void wipe_json(json::Value& v) noexcept;
 
+// Wipes a tree that carries secrets (a login map, a reply with tokens) when it goes out of
+// scope, on every way out.
+class WipeJsonOnExit {
+  public:
+    explicit WipeJsonOnExit(json::Value& v) noexcept : v_(v) {}
+    ~WipeJsonOnExit() { wipe_json(v_); }
+    WipeJsonOnExit(const WipeJsonOnExit&) = delete;
+    WipeJsonOnExit& operator=(const WipeJsonOnExit&) = delete;
+
+  private:
+    json::Value& v_;
+};
+
 }  // namespace vellora::lighting

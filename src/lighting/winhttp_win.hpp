@@ -25,7 +25,8 @@ Result<std::uint32_t> http_status(HINTERNET request);
 // The whole body, read in chunks of 4096 bytes; a body above 1 MiB fails.
 Result<SecretBuffer> read_http_body(HINTERNET request);
 // One response header as UTF-8 text (unpaired surrogates become U+FFFD, trailing NULs dropped);
-// none when it is absent, empty, oddly sized or above 64 KiB.
-std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index);
+// none when it is absent, empty, oddly sized or above max_bytes of UTF-16.
+std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index,
+                                             std::size_t max_bytes = 65536);
 
 }  // namespace vellora::lighting

@@ -1,4 +1,4 @@
-// Error values, UTF conversion, DIP rounding, GUID text.
+// Error values, UTF conversion, DIP rounding, GUID text, secret buffer growth.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/guid.hpp"
+#include "base/secret_buffer.hpp"
 #include "base/units.hpp"
 #include "base/utf.hpp"
 
@@ -93,6 +94,37 @@ TEST(Guid, TextIsThirtyTwoLowerHexDigitsInFieldOrder) {
     auto b = new_guid();
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_NE(*a, *b);
+}
+
+}  // namespace
+}  // namespace vellora
+
+namespace vellora {
+namespace {
+
+TEST(SecretBufferGrowth, PiecesReservesAndItsOwnBytesComeOutWhole) {
+    SecretBuffer b;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        b.append(&c, 1);
+        expected.push_back(c);
+    }
+    EXPECT_EQ(b.view(), expected);
+    b.reserve(b.size() + 100000);
+    EXPECT_EQ(b.view(), expected);
+    b.reserve(1);  // never shrinks
+    EXPECT_EQ(b.view(), expected);
+
+    // Appending a buffer's own bytes, when it must grow and when it need not.
+    SecretBuffer self(std::string_view("abc"));
+    self.append(self.data(), self.size());
+    EXPECT_EQ(self.view(), "abcabc");
+    self.reserve(64);
+    self.append(self.data() + 1, 2);
+    EXPECT_EQ(self.view(), "abcabcbc");
+    self.append(nullptr, 0);
+    EXPECT_EQ(self.view(), "abcabcbc");
 }
 
 }  // namespace

@@ -208,5 +208,30 @@ TEST(JsonWrite, ReadWriteRoundTripKeepsText) {
     EXPECT_EQ(to_compact(*v), text);
 }
 
+// Secrets are written into a wiping buffer, in exactly the text the plain writer gives.
+TEST(JsonWrite, SecretFormIsTheCompactFormInAWipingBuffer) {
+    const char* texts[] = {
+        R"({"serviceToken":"st-\"quoted\"\\","passToken":"V1:abc/+=","ssecurity":"c3M="})",
+        R"({"z":[1,2.50,-0,1E+2],"a":"中文\u0001\n","n":null,"t":true,"o":{"b":{},"a":[]}})",
+        R"([])",
+        R"("")",
+        R"(12)",
+    };
+    for (const char* text : texts) {
+        auto v = parse(text);
+        ASSERT_TRUE(v.ok()) << text;
+        for (KeyOrder order : {KeyOrder::AsStored, KeyOrder::Sorted}) {
+            const SecretBuffer secret = to_compact_secret(*v, order);
+            EXPECT_EQ(secret.view(), to_compact(*v, order)) << text;
+        }
+    }
+    // A long value grows the buffer many times over and still comes out whole.
+    Value big = Value::object();
+    for (int i = 0; i < 2000; ++i) {
+        big.set("key" + std::to_string(i), Value::string(std::string(static_cast<std::size_t>(i % 37), 'x')));
+    }
+    EXPECT_EQ(to_compact_secret(big, KeyOrder::Sorted).view(), to_compact(big, KeyOrder::Sorted));
+}
+
 }  // namespace
 }  // namespace vellora::json

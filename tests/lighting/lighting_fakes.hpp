@@ -8,12 +8,14 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/clock.hpp"
 #include "lighting/https.hpp"
+#include "lighting/https_reply.hpp"
 #include "lighting/lan/udp.hpp"
 #include "lighting/platform.hpp"
 
@@ -74,33 +76,88 @@ class FakeWallClock final : public WallClock {
         std::chrono::minutes(29000000) + std::chrono::seconds(17));
 };
 
-// Answers every request with the handler's reply and keeps the requests it saw.
+// Answers every request with the handler's reply and keeps the requests it saw. Requests on a
+// session go out with the headers a real session adds (its cookies among them), and the
+// handler's reply comes back through the same reply handling a real transport uses, so the
+// session's cookie store sees its Set-Cookie headers.
 class FakeTransport final : public HttpsTransport {
   public:
     using Handler = std::function<Result<HttpsReply>(const HttpsRequest&)>;
     Result<HttpsReply> send(const HttpsRequest& request) override {
         VELLORA_TRY(check_request_framing(request));
+        requests.push_back(copy_of(request, request.headers));
+        request_sessions.push_back(-1);
+        if (!handler) {
+            return Error(kEFail, "no handler");
+        }
+        return handler(requests.back());
+    }
+
+    Result<std::unique_ptr<HttpsSession>> open_session(const SecretBuffer& user_agent) override {
+        if (fail_sessions) {
+            return Error(kEFail, "no session");
+        }
+        return std::unique_ptr<HttpsSession>(
+            std::make_unique<Session>(*this, sessions_opened++, user_agent));
+    }
+
+    Handler handler;
+    std::vector<HttpsRequest> requests;  // as sent, with the session's headers
+    std::vector<int> request_sessions;   // per request: its session's number, -1 for none
+    int sessions_opened = 0;
+    bool fail_sessions = false;
+
+  private:
+    class Session final : public HttpsSession {
+      public:
+        Session(FakeTransport& owner, int number, const SecretBuffer& user_agent)
+            : owner_(owner), number_(number), user_agent_(user_agent) {}
+        Result<HttpsReply> send(const HttpsRequest& request) override {
+            VELLORA_TRY(check_request_framing(request));
+            const auto now = std::chrono::system_clock::now();
+            HttpsRequest sent = copy_of(request, wire_headers(request, &jar_, now));
+            sent.user_agent = user_agent_;
+            owner_.requests.push_back(std::move(sent));
+            owner_.request_sessions.push_back(number_);
+            if (!owner_.handler) {
+                return Error(kEFail, "no handler");
+            }
+            auto reply = owner_.handler(owner_.requests.back());
+            if (!reply) {
+                return std::move(reply).error();
+            }
+            std::string header_block = "HTTP/1.1 " + std::to_string(reply->status) + " X\r\n";
+            if (reply->location) {
+                header_block += "Location: " + std::string(reply->location->view()) + "\r\n";
+            }
+            for (const auto& cookie : reply->cookies) {
+                header_block += "Set-Cookie: " + std::string(cookie.view()) + "\r\n";
+            }
+            return finish_https_reply(request, reply->status, header_block,
+                                      std::move(reply->body), &jar_, now);
+        }
+
+      private:
+        FakeTransport& owner_;
+        int number_;
+        SecretBuffer user_agent_;
+        CookieJar jar_;
+    };
+
+    static HttpsRequest copy_of(const HttpsRequest& request, std::vector<HttpHeader> headers) {
         HttpsRequest copy;
         copy.method = request.method;
         copy.host = request.host;
         copy.port = request.port;
         copy.path = request.path;
         copy.user_agent = request.user_agent;
-        for (const auto& h : request.headers) {
-            copy.headers.push_back({h.name, h.value});
-        }
+        copy.headers = std::move(headers);
         copy.body = request.body;
         copy.timeouts = request.timeouts;
         copy.decompress = request.decompress;
         copy.read_headers = request.read_headers;
-        requests.push_back(std::move(copy));
-        if (!handler) {
-            return Error(kEFail, "no handler");
-        }
-        return handler(requests.back());
+        return copy;
     }
-    Handler handler;
-    std::vector<HttpsRequest> requests;
 };
 
 inline HttpsReply text_reply(std::uint32_t status, std::string_view body) {

@@ -39,7 +39,7 @@ TEST(LightingDpapi, ProtectedFilesRoundTripForTheCurrentUser) {
 
 TEST(LightingDpapi, LanFileHoldsNoTokenInTheClear) {
     vellora::testing::TempDir dir;
-    LightingPlatform& platform = system_lighting_platform();
+    const LightingPlatform& platform = system_lighting_platform();
     LanSessions sessions = load_lan_sessions(platform, dir.path());
     add_lan_hint(sessions, "123", "192.168.1.20", "00112233445566778899aabbccddeeff");
     save_lan_sessions(sessions, dir.path());
@@ -87,6 +87,22 @@ TEST(LightingWinHttp, ClosedPortFailsCleanly) {
     // The session, connection and request were set up; the connection itself was refused.
     EXPECT_EQ(reply.error().message().rfind("WinHttpSendRequest", 0), 0u)
         << reply.error().message();
+}
+
+TEST(LightingWinHttp, ASessionSendsRequestAfterRequest) {
+    auto session = system_https_transport().open_session(SecretBuffer(std::string_view("UA")));
+    ASSERT_TRUE(session.ok()) << session.error().message();
+    // Every option of the request was taken (redirects, WinHTTP's own cookies off); the
+    // connection itself was refused, and the session is still usable for the next request.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HttpsRequest r = local_request(closed_tcp_port());
+        r.decompress = true;
+        r.read_headers = true;
+        auto reply = (*session)->send(r);
+        ASSERT_FALSE(reply.ok());
+        EXPECT_EQ(reply.error().message().rfind("WinHttpSendRequest", 0), 0u)
+            << reply.error().message();
+    }
 }
 
 TEST(LightingWinHttp, HeaderWithLineBreakIsRefusedBeforeSending) {

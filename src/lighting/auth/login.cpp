@@ -18,16 +18,7 @@ constexpr HttpsTimeouts login_timeouts(int receive_ms) {
 }
 
 // Login maps and replies hold tokens: their texts are overwritten when they go out of scope.
-class WipeOnExit {
-  public:
-    explicit WipeOnExit(json::Value& v) noexcept : v_(v) {}
-    ~WipeOnExit() { wipe_json(v_); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-  private:
-    json::Value& v_;
-};
+using WipeOnExit = WipeJsonOnExit;
 
 void wipe_string(std::string& s) noexcept {
     if (s.capacity() > 0) {
@@ -84,6 +75,18 @@ Result<std::string> random_hex16(RandomSource& random) {
     return out;
 }
 
+Result<LoginSession> open_login_session(const LightingPlatform& platform,
+                                        SecretBuffer user_agent) {
+    if (platform.https == nullptr) {
+        return text_error(kCloudUnreachableText);
+    }
+    auto https = platform.https->open_session(user_agent);
+    if (!https) {
+        return text_error(kCloudUnreachableText);
+    }
+    return LoginSession{std::move(*https), std::move(user_agent)};
+}
+
 Result<HttpsReply> https_get(const LoginSession& session, std::string_view host,
                              std::string_view path, const std::vector<HttpHeader>& extra_headers,
                              int receive_timeout_ms) {
@@ -97,7 +100,7 @@ Result<HttpsReply> https_get(const LoginSession& session, std::string_view host,
     request.timeouts = login_timeouts(receive_timeout_ms);
     request.decompress = true;
     request.read_headers = true;
-    auto reply = session.platform.https->send(request);
+    auto reply = session.https->send(request);
     wipe_string(request.path);
     if (!reply) {
         return text_error(kCloudUnreachableText);
@@ -170,9 +173,7 @@ Result<void> save_account(const LightingPlatform& platform, const std::filesyste
         json_string_field(login_map, "serviceToken").empty()) {
         return login_error();
     }
-    std::string compact = json::to_compact(login_map, json::KeyOrder::Sorted);
-    const SecretBuffer text(compact);
-    wipe_string(compact);
+    const SecretBuffer text = json::to_compact_secret(login_map, json::KeyOrder::Sorted);
     return protect_and_write(*platform.protector, folder / std::filesystem::path(kAccountFileName),
                              text.view());
 }
@@ -193,7 +194,12 @@ Result<void> qr_login(const LightingPlatform& platform, const std::filesystem::p
     login_map.set("deviceId", json::Value::string(b->substr(0, 16)));
     login_map.set("pass_o", json::Value::string(c->substr(0, 16)));
     login_map.set("ua", json::Value::string(user_agent));
-    const LoginSession session{platform, SecretBuffer(user_agent)};
+    auto opened = open_login_session(platform, SecretBuffer(user_agent));
+    wipe_string(user_agent);
+    if (!opened) {
+        return login_error();
+    }
+    const LoginSession& session = *opened;
 
     auto service = service_login_request(session, login_map);
     if (!service) {
@@ -329,7 +335,11 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
     if (json_string_field(*map, "passToken").empty()) {
         return login_error();
     }
-    const LoginSession session{platform, SecretBuffer(json_string_field(*map, "ua"))};
+    auto opened = open_login_session(platform, SecretBuffer(json_string_field(*map, "ua")));
+    if (!opened) {
+        return login_error();
+    }
+    const LoginSession& session = *opened;
     auto reply = service_login_request(session, *map);
     if (!reply) {
         return std::move(reply).error();
@@ -346,8 +356,7 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
 }
 
 void ensure_system_login_refresher() {
-    static std::once_flag once;
-    std::call_once(once, [] { install_login_refresher(system_lighting_platform()); });
+    (void)system_lighting_platform();
 }
 
 void install_login_refresher(LightingPlatform& platform) {

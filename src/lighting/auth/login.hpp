@@ -54,14 +54,17 @@ using LoginEventSink = std::function<bool(LoginEvent)>;
 // 32 lower-case hexadecimal digits of 16 random bytes.
 Result<std::string> random_hex16(RandomSource& random);
 
-// The requests of one login flow share its user agent.
+// The requests of one flow share one HTTPS session: its user agent and its cookie store.
 struct LoginSession {
-    const LightingPlatform& platform;
+    std::unique_ptr<HttpsSession> https;
     SecretBuffer user_agent;
 };
 
-// One GET on port 443 that follows no redirect; any status is a reply. A transport failure is
-// the cloud-unreachable text.
+// A session on the platform's transport; the cloud-unreachable text when none can be opened.
+Result<LoginSession> open_login_session(const LightingPlatform& platform, SecretBuffer user_agent);
+
+// One GET on port 443 on the session that follows no redirect; any status is a reply. A
+// transport failure is the cloud-unreachable text.
 Result<HttpsReply> https_get(const LoginSession& session, std::string_view host,
                              std::string_view path, const std::vector<HttpHeader>& extra_headers,
                              int receive_timeout_ms);
@@ -108,8 +111,8 @@ Result<void> refresh_login(const LightingPlatform& platform, const std::filesyst
 // Gives the platform's cloud calls their re-login (refresh_login on that same platform).
 void install_login_refresher(LightingPlatform& platform);
 
-// Installs the re-login into the process's real seams, once. Call it at start-up, before any
-// lighting worker runs.
+// The process's real seams carry the re-login from the moment they are built; this only makes
+// sure they are built.
 void ensure_system_login_refresher();
 
 }  // namespace vellora::lighting

@@ -224,6 +224,8 @@ Result<json::Value> cloud_post(const LightingPlatform& platform,
     if (!decoded) {
         return std::move(decoded).error();
     }
+    // Replies carry lamp tokens and the like; the caller gets its own copy of the result.
+    const WipeJsonOnExit wipe_decoded(*decoded);
     return cloud_reply_result(*decoded);
 }
 

@@ -192,8 +192,11 @@ std::string device_spec_path(std::string_view spec_type) {
 
 Result<std::string> download_device_spec(const LightingPlatform& platform, std::string_view host,
                                          std::string_view path) {
-    const LoginSession session{platform, SecretBuffer(kSpecUserAgent)};
-    auto reply = https_get(session, host, path, {}, kSpecReceiveMs);
+    auto session = open_login_session(platform, SecretBuffer(kSpecUserAgent));
+    if (!session) {
+        return text_error(kCloudUnreachableText);
+    }
+    auto reply = https_get(*session, host, path, {}, kSpecReceiveMs);
     if (!reply || reply->status != 200) {
         return text_error(kCloudUnreachableText);
     }

@@ -8,6 +8,7 @@
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/discovery/device_definition.hpp"
 #include "lighting/lamp_jobs.hpp"
+#include "lighting/records_json.hpp"
 #include "lighting/lan/sessions.hpp"
 #include "lighting/storage.hpp"
 #include "lighting/texts.hpp"
@@ -106,6 +107,8 @@ Result<std::vector<Device>> cloud_lamps(LightingClient& client) {
             if (!reply) {
                 return std::move(reply).error();
             }
+            // Every lamp of the page comes with its local-network token.
+            const WipeJsonOnExit wipe_reply(*reply);
             const json::Value* devices = reply->find("device_info");
             if (devices == nullptr || !devices->is_array()) {
                 break;

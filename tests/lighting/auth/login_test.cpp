@@ -84,10 +84,12 @@ TEST_F(QrLogin, WholeLoginSendsTheImageAndStoresTheSortedLogin) {
         EXPECT_TRUE(r.decompress);
     }
     const auto& first = platform.https.requests.front();
-    ASSERT_EQ(first.headers.size(), 1u);
+    ASSERT_EQ(first.headers.size(), 2u);
     EXPECT_EQ(first.headers[0].name, "Cookie");
     EXPECT_EQ(first.headers[0].value.view(),
               "uLocale=zh_CN;deviceId=0102030405060708;pass_o=0102030405060708");
+    EXPECT_EQ(first.headers[1].name, "Accept-Encoding");
+    EXPECT_EQ(first.headers[1].value.view(), "gzip, deflate");
     // loginUrl went to the account service with the location's query and the wall clock's time.
     const auto& login_url = platform.https.requests[1];
     EXPECT_EQ(login_url.host, "account.xiaomi.com");
@@ -103,6 +105,66 @@ TEST_F(QrLogin, WholeLoginSendsTheImageAndStoresTheSortedLogin) {
     EXPECT_EQ(platform.https.requests[4].timeouts.receive_ms, 8000);    // the final location
 }
 
+std::optional<std::string> cookie_sent(const HttpsRequest& r) {
+    for (const auto& h : r.headers) {
+        if (h.name == "Cookie") {
+            return std::string(h.value.view());
+        }
+    }
+    return std::nullopt;
+}
+
+const HttpsRequest* request_to(const FakePlatform& p, std::string_view host,
+                               std::string_view path) {
+    for (const auto& r : p.https.requests) {
+        if (r.host == host && r.path == path) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(QrLogin, OneSessionCarriesItsCookiesFromStepToStep) {
+    // The service login sets a cookie for the whole account domain; the redirect chain sets one
+    // for its own host.
+    service.route("account.xiaomi.com", "/pass/serviceLogin?_json=true&sid=mijia&_locale=zh_CN",
+                  {200,
+                   "&&&START&&&{\"code\":70016,\"location\":\"https://account.xiaomi.com/fe/"
+                   "service/login?sid=mijia&qs=%3Fsid\"}",
+                   "",
+                   {"pass_trace=t-9; Domain=.account.xiaomi.com; Path=/"}});
+    ASSERT_TRUE(run().ok());
+    EXPECT_EQ(platform.https.sessions_opened, 1);
+    for (int s : platform.https.request_sessions) {
+        EXPECT_EQ(s, 0);
+    }
+
+    // The next steps on that domain send it back, each request its own pairs first.
+    const auto* qr = request_to(platform, "account.xiaomi.com", "/longPolling/qr?ticket=7");
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(cookie_sent(*qr), "pass_trace=t-9");
+    const auto* poll = request_to(platform, "lp.account.xiaomi.com", "/longPolling/lp?ticket=7");
+    ASSERT_NE(poll, nullptr);
+    EXPECT_EQ(cookie_sent(*poll), "pass_trace=t-9");
+    // A host outside that domain does not get it; the redirect's own cookie follows the redirect.
+    EXPECT_EQ(cookie_sent(*request_to(platform, "sts.api.io.mi.com", "/sts?d=1")), std::nullopt);
+    EXPECT_EQ(cookie_sent(*request_to(platform, "sts.api.io.mi.com", "/sts/next")),
+              "serviceToken=st-42; other=1");
+
+    // A second login starts from an empty store.
+    platform.https.requests.clear();
+    ASSERT_TRUE(run().ok());
+    EXPECT_EQ(platform.https.sessions_opened, 2);
+    EXPECT_EQ(cookie_sent(platform.https.requests.front()),
+              "uLocale=zh_CN;deviceId=0102030405060708;pass_o=0102030405060708");
+}
+
+TEST_F(QrLogin, NoSessionNoLogin) {
+    platform.https.fail_sessions = true;
+    EXPECT_TRUE(is_login_error(run()));
+    EXPECT_TRUE(platform.https.requests.empty());
+}
+
 TEST_F(QrLogin, CancelledLoginWritesNothing) {
     // Cancelled while the long poll waits: the reply comes, the flag is seen, nothing is saved.
     std::atomic<bool> cancel{false};
@@ -114,6 +176,20 @@ TEST_F(QrLogin, CancelledLoginWritesNothing) {
     };
     EXPECT_TRUE(is_login_error(run(cancel)));
     EXPECT_EQ(recorded.events.size(), 1u);  // the image had gone out before
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "account.dat"));
+
+    // Cancelled while the last redirect of the final location is under way: everything came
+    // back, yet nothing is saved.
+    recorded.events.clear();
+    cancel = false;
+    platform.https.handler = [&](const HttpsRequest& r) {
+        if (r.path == "/sts/next") {
+            cancel = true;
+        }
+        return service.answer(r);
+    };
+    EXPECT_TRUE(is_login_error(run(cancel)));
+    EXPECT_EQ(platform.https.requests.back().path, "/sts/next");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "account.dat"));
 
     // Cancelled before the image: no image event either.
@@ -222,8 +298,9 @@ TEST(LoginChains, FiveRedirectsAreFollowedASixthIsNot) {
         }
         s.route("a.xiaomi.com", "/r" + std::to_string(hops), {200, "done"});
         s.attach(platform);
-        const LoginSession session{platform.seams, SecretBuffer()};
-        auto reply = http_get_following(session, "a.xiaomi.com", "/r0", 6500, nullptr);
+        auto session = open_login_session(platform.seams, SecretBuffer());
+        ASSERT_TRUE(session.ok());
+        auto reply = http_get_following(*session, "a.xiaomi.com", "/r0", 6500, nullptr);
         EXPECT_EQ(reply.ok(), hops == 5) << hops;
         EXPECT_EQ(s.seen.size(), 6u) << hops;
     }
@@ -236,12 +313,13 @@ TEST(LoginChains, CookiesAreCapturedOnlyWithAMap) {
             {302, "", "https://B.Mi.com/2", {"passToken=abc; path=/", "serviceToken=first"}});
     s.route("B.Mi.com", "/2", {200, "", "", {"serviceToken=second; HttpOnly"}});
     s.attach(platform);
-    const LoginSession session{platform.seams, SecretBuffer()};
+    auto session = open_login_session(platform.seams, SecretBuffer());
+    ASSERT_TRUE(session.ok());
     json::Value map = json::Value::object();
-    ASSERT_TRUE(http_get_following(session, "a.xiaomi.com", "/1", 6500, &map).ok());
+    ASSERT_TRUE(http_get_following(*session, "a.xiaomi.com", "/1", 6500, &map).ok());
     EXPECT_EQ(json::to_compact(map, json::KeyOrder::Sorted),
               "{\"passToken\":\"abc\",\"serviceToken\":\"second\"}");
-    ASSERT_TRUE(http_get_following(session, "a.xiaomi.com", "/1", 6500, nullptr).ok());
+    ASSERT_TRUE(http_get_following(*session, "a.xiaomi.com", "/1", 6500, nullptr).ok());
 }
 
 // A stored login and the service's answers to a refresh.
@@ -278,6 +356,25 @@ TEST_F(RefreshLogin, RewritesTheLoginKeepingUnknownKeys) {
     EXPECT_EQ(first.user_agent.view(), "UA-1");
     EXPECT_EQ(first.headers[0].value.view(),
               "uLocale=zh_CN;deviceId=d1;passToken=pt;userId=77;cUserId=cu");
+}
+
+TEST_F(RefreshLogin, OneSessionCarriesTheServiceCookiesThroughTheChain) {
+    service.route("account.xiaomi.com", "/pass/serviceLogin?_json=true&sid=mijia&_locale=zh_CN",
+                  {200,
+                   "&&&START&&&{\"code\":0,\"ssecurity\":\"bmV3\",\"location\":\"https://"
+                   "sts.api.io.mi.com/sts?r=1\"}"});
+    service.route("sts.api.io.mi.com", "/sts?r=1",
+                  {302, "", "/sts/final", {"sts_ticket=k1; Path=/sts; Secure; HttpOnly"}});
+    service.route("sts.api.io.mi.com", "/sts/final",
+                  {200, "ok", "", {"serviceToken=new-token; path=/"}});
+    ASSERT_TRUE(refresh_login(platform.seams, folder.path()).ok());
+    EXPECT_EQ(platform.https.sessions_opened, 1);
+    ASSERT_EQ(platform.https.requests.size(), 3u);
+    EXPECT_EQ(cookie_sent(platform.https.requests[2]), "sts_ticket=k1");
+    for (const auto& r : platform.https.requests) {
+        EXPECT_EQ(r.user_agent.view(), "UA-1");
+    }
+    EXPECT_NE(account_plaintext(platform, folder.path()).find("new-token"), std::string::npos);
 }
 
 TEST_F(RefreshLogin, RefusesWhatItCannotTrust) {
@@ -334,6 +431,14 @@ TEST_F(RefreshLogin, TwoRefreshesNeverOverlap) {
             cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return in_flight > 1; });
             --in_flight;
             return service->answer(r);
+        }
+        Result<std::unique_ptr<HttpsSession>> open_session(const SecretBuffer&) override {
+            struct Through final : HttpsSession {
+                explicit Through(Watching& w) : w(w) {}
+                Result<HttpsReply> send(const HttpsRequest& r) override { return w.send(r); }
+                Watching& w;
+            };
+            return std::unique_ptr<HttpsSession>(std::make_unique<Through>(*this));
         }
     } watching;
     watching.service = &service;

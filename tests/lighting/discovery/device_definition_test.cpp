@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lighting/discovery/fake_mi_cloud.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -194,6 +196,12 @@ TEST_F(FetchDeviceSpec, DownloadsParsesAndReads) {
     EXPECT_EQ(cloud.spec_downloads, 1);
     EXPECT_EQ(platform.https.requests.front().host, "miot-spec.org");
     EXPECT_EQ(platform.https.requests.front().user_agent.view(), "Vellora");
+    // The download is a session of its own; the cloud reads after it are not part of it.
+    EXPECT_EQ(platform.https.sessions_opened, 1);
+    EXPECT_EQ(platform.https.request_sessions.front(), 0);
+    EXPECT_EQ(std::count(platform.https.request_sessions.begin(),
+                         platform.https.request_sessions.end(), 0),
+              1);
     EXPECT_EQ(state->connection, LampConnection::Cloud);
     EXPECT_EQ(state->device.name, "台灯");
     EXPECT_EQ(state->values.at("brightness"), json::Value::number_u64(50));
