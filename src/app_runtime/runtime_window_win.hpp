@@ -10,7 +10,7 @@
 #include "app_runtime/tray_model.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
-#include "graphics/window_handle_win.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora {
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <roapi.h>
 
-#include "app_runtime/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/lighting_modes.hpp"
+#include "prototype_harness/prototype_harness_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
 
 namespace vellora {

@@ -13,11 +13,11 @@
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
-#include "graphics/popup_window_win.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "menus/menu_entry.hpp"
 #include "menus/menu_model.hpp"
 #include "menus/menu_painter.hpp"
+#include "windowing/popup_window_win.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora::menus {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/geometry.hpp"
-#include "graphics/popup_layout.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora {
 // Defined by the dock, which runs the commands; menus only carry them. The dock's definition

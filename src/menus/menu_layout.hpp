@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/geometry.hpp"
-#include "graphics/popup_layout.hpp"
 #include "menus/menu_entry.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora::menus {
 

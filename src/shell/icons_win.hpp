@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/channel.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "shell/dock_item.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora {
 

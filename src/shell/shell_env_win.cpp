@@ -8,12 +8,12 @@
 #include "base/com_win.hpp"
 #include "base/path_text.hpp"
 #include "base/utf.hpp"
-#include "graphics/window_helpers_win.hpp"
 #include "shell/app_identity.hpp"
 #include "shell/launch_win.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/tray_actions_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora {
 namespace {

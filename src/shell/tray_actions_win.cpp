@@ -15,10 +15,10 @@
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
-#include "graphics/window_cloak_win.hpp"
 #include "platform/win/uia_client_win.hpp"
 #include "shell/app_identity.hpp"
 #include "shell/tray_names.hpp"
+#include "windowing/window_cloak_win.hpp"
 
 namespace vellora {
 namespace {

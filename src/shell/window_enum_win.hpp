@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/window_handle_win.hpp"
 #include "shell/window_entry.hpp"
 #include "shell/window_filters.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora {
 

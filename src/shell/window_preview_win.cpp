@@ -8,9 +8,9 @@
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
-#include "graphics/window_class_win.hpp"
-#include "graphics/window_helpers_win.hpp"
 #include "shell/window_preview_painter.hpp"
+#include "windowing/window_class_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora {
 namespace {

@@ -21,8 +21,8 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "graphics/canvas_d2d_win.hpp"
-#include "graphics/window_handle_win.hpp"
 #include "shell/window_preview_layout.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora {
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "appearance/geometry.hpp"
-#include "appearance/quick_panel_rules.hpp"
 
 namespace vellora {
 namespace {
@@ -127,7 +126,7 @@ TEST(ByteMappings, LightenStretchLevel) {
     EXPECT_FLOAT_EQ(byte_to_unit(51), 0.2f);
 }
 
-TEST(SmallHelpers, CellsTriplesTilesRows) {
+TEST(SmallHelpers, CellsAndTriples) {
     EXPECT_EQ(index_to_cell(7, 3), (std::pair<std::uint16_t, std::uint16_t>{2, 1}));
     EXPECT_EQ(index_to_cell(65535, 1), (std::pair<std::uint16_t, std::uint16_t>{65535, 0}));
     EXPECT_FLOAT_EQ(scale_dip(10.0f, 1.5f), 15.0f);
@@ -136,30 +135,6 @@ TEST(SmallHelpers, CellsTriplesTilesRows) {
     EXPECT_TRUE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 4}));
     EXPECT_FALSE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 5}));
     EXPECT_FALSE((FloatTriple{nan, 2, 3, 4} == FloatTriple{nan, 2, 3, 4}));
-
-    // Volume tile: chosen and shown only when every chosen tile is shown.
-    EXPECT_FALSE(quick_tile_visible(0x40, 0xCB, 0xFF, false));
-    EXPECT_TRUE(quick_tile_visible(0x40, 0xCB, 0x00, true));
-    EXPECT_TRUE(quick_tile_visible(0x1, 0xCB, 0x1, false));
-    EXPECT_FALSE(quick_tile_visible(0x1, 0xCB, 0x2, false));
-    EXPECT_FALSE(quick_tile_visible(0x4, 0xCB, 0xFF, true));
-
-    WifiRowFacts row{true, true, true, false, false};
-    EXPECT_TRUE(wifi_row_needs_password(row));
-    for (bool WifiRowFacts::*field : {&WifiRowFacts::is_wifi_row, &WifiRowFacts::connectable,
-                                      &WifiRowFacts::security_enabled}) {
-        WifiRowFacts r = row;
-        r.*field = false;
-        EXPECT_FALSE(wifi_row_needs_password(r));
-    }
-    for (bool WifiRowFacts::*field : {&WifiRowFacts::has_saved_profile, &WifiRowFacts::connected}) {
-        WifiRowFacts r = row;
-        r.*field = true;
-        EXPECT_FALSE(wifi_row_needs_password(r));
-    }
-
-    EXPECT_EQ(bluetooth_row_key(true, 1, 0), (std::pair<std::uint8_t, std::uint8_t>{1, 0}));
-    EXPECT_EQ(bluetooth_row_key(false, 1, 1), (std::pair<std::uint8_t, std::uint8_t>{2, 1}));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/solid_icon_win.hpp"
-#include "graphics/test_window_class_win.hpp"
 #include "test_dock_command.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::menus {
 namespace {

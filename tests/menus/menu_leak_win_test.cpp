@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/com_win.hpp"
-#include "graphics/gui_object_count_win.hpp"
 #include "graphics/solid_icon_win.hpp"
-#include "graphics/test_window_class_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "test_dock_command.hpp"
+#include "windowing/gui_object_count_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::menus {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "base/com_win.hpp"
-#include "graphics/test_window_class_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::graphics::testing {
 

@@ -18,10 +18,10 @@
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/color.hpp"
 #include "graphics/glass_backdrop_win.hpp"
-#include "graphics/popup_animation.hpp"
-#include "graphics/popup_layout.hpp"
-#include "graphics/popup_painter.hpp"
-#include "graphics/window_handle_win.hpp"
+#include "windowing/popup_animation.hpp"
+#include "windowing/popup_layout.hpp"
+#include "windowing/popup_painter.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora::graphics {
 

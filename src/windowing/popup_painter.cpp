@@ -1,8 +1,8 @@
-#include "graphics/popup_painter.hpp"
+#include "windowing/popup_painter.hpp"
 
 #include <algorithm>
 
-#include "graphics/popup_layout.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora::graphics {
 

@@ -1,9 +1,9 @@
-#include "app_runtime/prototype_harness_painter.hpp"
+#include "prototype_harness/prototype_harness_painter.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app_runtime/prototype_harness.hpp"
 #include "graphics/recording_canvas.hpp"
+#include "prototype_harness/prototype_harness.hpp"
 
 namespace vellora {
 namespace {

@@ -1,9 +1,9 @@
-#include "graphics/popup_layout.hpp"
+#include "windowing/popup_layout.hpp"
 
 #include <gtest/gtest.h>
 
-#include "graphics/popup_painter.hpp"
 #include "graphics/recording_canvas.hpp"
+#include "windowing/popup_painter.hpp"
 
 namespace vellora::graphics {
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/window_cloak_win.hpp"
+#include "windowing/window_cloak_win.hpp"
 
 namespace vellora::graphics {
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/popup_animation.hpp"
+#include "windowing/popup_animation.hpp"
 
 #include <gtest/gtest.h>
 

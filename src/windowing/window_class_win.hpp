@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "graphics/window_handle_win.hpp"
+#include "windowing/window_handle_win.hpp"
 
 namespace vellora::graphics {
 

@@ -1,4 +1,4 @@
-#include "graphics/window_class_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 #include <string>
 

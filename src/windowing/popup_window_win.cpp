@@ -1,12 +1,12 @@
-#include "graphics/popup_window_win.hpp"
+#include "windowing/popup_window_win.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "base/units.hpp"
 #include "base/win_error_win.hpp"
-#include "graphics/window_class_win.hpp"
-#include "graphics/window_helpers_win.hpp"
+#include "windowing/window_class_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora::graphics {
 namespace {

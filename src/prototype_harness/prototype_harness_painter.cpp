@@ -1,7 +1,7 @@
-#include "app_runtime/prototype_harness_painter.hpp"
+#include "prototype_harness/prototype_harness_painter.hpp"
 
-#include "app_runtime/prototype_harness.hpp"
 #include "graphics/text_format.hpp"
+#include "prototype_harness/prototype_harness.hpp"
 
 namespace vellora {
 namespace {

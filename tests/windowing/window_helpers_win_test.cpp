@@ -1,12 +1,12 @@
-#include "graphics/window_helpers_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "graphics/test_window_class_win.hpp"
-#include "graphics/window_cloak_win.hpp"
 #include "testing/eventually.hpp"
+#include "windowing/test_window_class_win.hpp"
+#include "windowing/window_cloak_win.hpp"
 
 namespace vellora::graphics {
 namespace {

@@ -1,8 +1,8 @@
-#include "graphics/popup_window_win.hpp"
+#include "windowing/popup_window_win.hpp"
 
 #include <gtest/gtest.h>
 
-#include "graphics/test_window_class_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::graphics {
 namespace {

@@ -1,4 +1,4 @@
-#include "app_runtime/process_usage_win.hpp"
+#include "prototype_harness/process_usage_win.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/popup_layout.hpp"
+#include "windowing/popup_layout.hpp"
 
 #include <algorithm>
 

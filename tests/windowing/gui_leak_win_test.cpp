@@ -11,10 +11,10 @@
 #include "base/com_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glyph_geometry.hpp"
-#include "graphics/gui_object_count_win.hpp"
-#include "graphics/popup_window_win.hpp"
 #include "graphics/solid_icon_win.hpp"
-#include "graphics/test_window_class_win.hpp"
+#include "windowing/gui_object_count_win.hpp"
+#include "windowing/popup_window_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::graphics {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The process's own memory and CPU use, for run summaries and reports.
 
-#include "app_runtime/prototype_harness.hpp"
+#include "prototype_harness/prototype_harness.hpp"
 
 namespace vellora {
 

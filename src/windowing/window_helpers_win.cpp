@@ -1,4 +1,4 @@
-#include "graphics/window_helpers_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 #include <dwmapi.h>
 

@@ -1,4 +1,4 @@
-#include "app_runtime/prototype_harness.hpp"
+#include "prototype_harness/prototype_harness.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "graphics/window_class_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 #include <gtest/gtest.h>
 
-#include "graphics/test_window_class_win.hpp"
-#include "graphics/window_helpers_win.hpp"
+#include "windowing/test_window_class_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora::graphics {
 namespace {

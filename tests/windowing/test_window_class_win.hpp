@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "graphics/window_class_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 namespace vellora::graphics::testing {
 
