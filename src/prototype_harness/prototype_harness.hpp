@@ -12,6 +12,7 @@
 
 #include "audio/capture_state.hpp"
 #include "base/clock.hpp"
+#include "base/geometry.hpp"
 
 namespace vellora {
 
@@ -51,11 +52,6 @@ bool harness_close_hit(const HarnessLayout& layout, std::int32_t client_x) noexc
 // Where the preview of tile n is anchored: above the tile's centre.
 std::int32_t harness_preview_anchor_x(const HarnessLayout& layout, std::size_t tile) noexcept;
 
-struct HarnessPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
 // Hover and preview timing across timer ticks.
 struct HarnessHover {
     std::optional<std::size_t> hovered;
@@ -68,7 +64,7 @@ struct HarnessHover {
 struct HarnessHoverInput {
     Instant now{};
     bool timed = false;                  // a run with a fixed duration: no hover at all
-    std::optional<HarnessPoint> cursor;  // none when the cursor position could not be read
+    std::optional<PixelPoint> cursor;    // none when the cursor position could not be read
     bool preview_shown = false;
     bool cursor_in_preview = false;
 };

@@ -71,12 +71,12 @@ void paint_prototype_frame(graphics::Canvas& canvas, const PrototypeFrame& frame
     }
 }
 
-graphics::RectI level_bars_rect(std::int32_t width) noexcept {
-    return graphics::RectI{width - 124, 12, width - 77, 60};
+PixelRect level_bars_rect(std::int32_t width) noexcept {
+    return PixelRect{width - 124, 12, width - 77, 60};
 }
 
 void paint_level_bars_only(graphics::Canvas& canvas, std::int32_t width, std::uint32_t levels) {
-    const graphics::RectI bound = level_bars_rect(width);
+    const PixelRect bound = level_bars_rect(width);
     // The first bar's left edge is the bound rectangle's left edge.
     const float left = static_cast<float>(width - 124 - bound.left);
     paint_bars(canvas, left, static_cast<float>(57 - bound.top), levels);

@@ -27,7 +27,7 @@ graphics::ColorF harness_bar_color(bool glass) noexcept;
 void paint_prototype_frame(graphics::Canvas& canvas, const PrototypeFrame& frame);
 
 // The rectangle a levels-only redraw binds to: (W - 124, 12) - (W - 77, 60).
-graphics::RectI level_bars_rect(std::int32_t width) noexcept;
+PixelRect level_bars_rect(std::int32_t width) noexcept;
 
 // The three level bars alone, for a surface bound to level_bars_rect (its origin at the
 // rectangle's top-left corner) and cleared to the bar colour.

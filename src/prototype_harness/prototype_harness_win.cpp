@@ -80,7 +80,7 @@ Instant now() {
     return system_clock().now();
 }
 
-RECT to_rect(const graphics::RectI& r) noexcept {
+RECT to_rect(const PixelRect& r) noexcept {
     return RECT{r.left, r.top, r.right, r.bottom};
 }
 
@@ -242,7 +242,7 @@ Result<void> on_timer(Harness& h, std::optional<HarnessExit>& exit) {
     input.preview_shown = window_preview_shown(*h.preview);
     POINT cursor{};
     if (!input.timed && GetCursorPos(&cursor)) {
-        input.cursor = HarnessPoint{cursor.x, cursor.y};
+        input.cursor = PixelPoint{cursor.x, cursor.y};
         input.cursor_in_preview = preview_contains(*h.preview, cursor);
     }
     const HarnessHoverDecision hover = step_harness_hover(h.hover, h.layout, h.tiles.size(), input);

@@ -6,8 +6,8 @@
 
 namespace vellora::graphics {
 
-SizeI popup_pixel_size(double width_dip, double height_dip, double scale) noexcept {
-    return SizeI{dip_size_to_px(width_dip, scale), dip_size_to_px(height_dip, scale)};
+PixelSize popup_pixel_size(double width_dip, double height_dip, double scale) noexcept {
+    return PixelSize{dip_size_to_px(width_dip, scale), dip_size_to_px(height_dip, scale)};
 }
 
 std::int32_t clamp_to_span(std::int64_t v, std::int64_t lo, std::int64_t hi) noexcept {
@@ -15,18 +15,18 @@ std::int32_t clamp_to_span(std::int64_t v, std::int64_t lo, std::int64_t hi) noe
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
 }
 
-ScreenPoint place_popup_position(SizeI size, ScreenPoint anchor, const RectI& work_area,
-                                 bool right_align) noexcept {
+PixelPoint place_popup_position(PixelSize size, PixelPoint anchor, const PixelRect& work_area,
+                                bool right_align) noexcept {
     std::int64_t x = anchor.x;
     if (right_align) {
         x -= size.width;
     }
-    return ScreenPoint{clamp_to_span(x, work_area.left, std::int64_t{work_area.right} - size.width),
-                       clamp_to_span(std::int64_t{anchor.y} - size.height, work_area.top,
-                                     std::int64_t{work_area.bottom} - size.height)};
+    return PixelPoint{clamp_to_span(x, work_area.left, std::int64_t{work_area.right} - size.width),
+                      clamp_to_span(std::int64_t{anchor.y} - size.height, work_area.top,
+                                    std::int64_t{work_area.bottom} - size.height)};
 }
 
-PointF popup_dip_point(ScreenPoint relative, double scale, bool hosted) noexcept {
+PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept {
     const double header = hosted ? kHostedHeaderDip : 0;
     return PointF{static_cast<float>(relative.x / scale),
                   static_cast<float>(relative.y / scale + header)};

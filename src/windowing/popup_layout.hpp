@@ -5,35 +5,29 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/geometry.hpp"
 #include "graphics/geometry.hpp"
 
 namespace vellora::graphics {
 
 inline constexpr double kHostedHeaderDip = 38;
 
-// A point in screen (or client) pixels.
-struct ScreenPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend constexpr bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
-};
-
 // max(round(w x scale), 1) by max(round(h x scale), 1), rounding half away from zero and
 // saturating to the int32 range.
-SizeI popup_pixel_size(double width_dip, double height_dip, double scale) noexcept;
+PixelSize popup_pixel_size(double width_dip, double height_dip, double scale) noexcept;
 
 // Top-left corner for a popup of `size` pixels whose bottom edge sits at the anchor (its left
 // edge at the anchor x, or its right edge with right_align), kept inside the work area as far
 // as the work area allows (the left and top edges win when it is too small).
-ScreenPoint place_popup_position(SizeI size, ScreenPoint anchor, const RectI& work_area,
-                                 bool right_align) noexcept;
+PixelPoint place_popup_position(PixelSize size, PixelPoint anchor, const PixelRect& work_area,
+                                bool right_align) noexcept;
 
 // v clamped to [lo, max(lo, hi)] without overflow.
 std::int32_t clamp_to_span(std::int64_t v, std::int64_t lo, std::int64_t hi) noexcept;
 
 // A popup's DIP point for a pixel point relative to the popup's top-left corner (for a hosted
 // panel: relative to the host window's client area, the header counted in).
-PointF popup_dip_point(ScreenPoint relative, double scale, bool hosted) noexcept;
+PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept;
 
 // Whether a popup DIP point lies in its content: [0, w) x [0, h), and below the header when
 // hosted. The right and bottom edges are outside.

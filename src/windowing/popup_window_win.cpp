@@ -16,7 +16,7 @@ std::int32_t hosted_header_px(double scale) {
 }
 
 // The render target of a hosted panel covers only what lies below the host's header.
-SizeI surface_size(double width, double height, double scale, bool hosted) {
+PixelSize surface_size(double width, double height, double scale, bool hosted) {
     return popup_pixel_size(width, hosted ? height - kHostedHeaderDip : height, scale);
 }
 
@@ -86,7 +86,7 @@ void PopupWindow::release() noexcept {
     // The render target goes with surface_, which this object still owns.
 }
 
-SizeI PopupWindow::pixel_size() const noexcept {
+PixelSize PopupWindow::pixel_size() const noexcept {
     return surface_size(width_, height_, scale_, hosted_);
 }
 
@@ -108,7 +108,7 @@ Result<PopupWindow> create_popup(HINSTANCE instance, std::wstring_view title, do
     if (!content.ok()) {
         return std::move(content).error();
     }
-    const SizeI px = popup_pixel_size(width_dip, height_dip, scale);
+    const PixelSize px = popup_pixel_size(width_dip, height_dip, scale);
     auto glass =
         create_glass_backdrop(backdrop->get(), px.width, px.height, glass_radius(accent, scale),
                               glass_tint(popup_glass_tint(light, accent)));
@@ -141,7 +141,7 @@ Result<PopupWindow> create_hosted_popup(HINSTANCE instance, HWND host, std::wstr
     if (!content.ok()) {
         return std::move(content).error();
     }
-    const SizeI px = surface_size(width_dip, height_dip, scale, true);
+    const PixelSize px = surface_size(width_dip, height_dip, scale, true);
     auto surface = CanvasSurface::create(px.width, px.height, false);
     if (!surface.ok()) {
         return std::move(surface).error();
@@ -155,7 +155,7 @@ Result<PopupWindow> create_hosted_popup(HINSTANCE instance, HWND host, std::wstr
     popup.hosted_ = true;
     popup.shown_ = true;
     popup.timeline_.set_open();
-    popup.position_ = ScreenPoint{0, hosted_header_px(scale)};
+    popup.position_ = PixelPoint{0, hosted_header_px(scale)};
     if (!SetWindowPos(popup.content_.get(), nullptr, 0, popup.position_.y, px.width, px.height,
                       SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW)) {
         return last_error();
@@ -184,7 +184,7 @@ Result<void> present_popup_frame(PopupWindow& popup, Instant now) noexcept {
     if (!dc) {
         return last_error();
     }
-    const SizeI px = popup.pixel_size();
+    const PixelSize px = popup.pixel_size();
     Result<void> result = ok_result();
     if (!BitBlt(dc, 0, 0, px.width, px.height, popup.surface_.target().surface.dc(), 0, 0,
                 SRCCOPY)) {
@@ -222,7 +222,7 @@ Result<void> present_popup(PopupWindow& popup, Instant now) noexcept {
     }
     VELLORA_TRY(present_layered_with_alpha(popup.surface_.target(), popup.content_.get(), x, y,
                                            std::nullopt, popup_alpha(step.motion.opacity)));
-    const SizeI px = popup.pixel_size();
+    const PixelSize px = popup.pixel_size();
     if (popup.glass_ && popup.backdrop_) {
         const bool first = !popup.shown_;
         const UINT flags =
@@ -291,16 +291,16 @@ void hide_popup_now(PopupWindow& popup) noexcept {
     popup.shown_ = false;
 }
 
-std::int32_t place_popup(PopupWindow& popup, ScreenPoint anchor, const RectI& work_area,
+std::int32_t place_popup(PopupWindow& popup, PixelPoint anchor, const PixelRect& work_area,
                          bool right_align) noexcept {
-    const SizeI px = popup.pixel_size();
+    const PixelSize px = popup.pixel_size();
     popup.set_position(place_popup_position(px, anchor, work_area, right_align));
     return px.height;
 }
 
 Result<void> resize_popup(PopupWindow& popup, double height_dip) noexcept {
-    const SizeI old_px = popup.pixel_size();
-    const SizeI px = surface_size(popup.width_, height_dip, popup.scale_, popup.hosted_);
+    const PixelSize old_px = popup.pixel_size();
+    const PixelSize px = surface_size(popup.width_, height_dip, popup.scale_, popup.hosted_);
     const float radius = glass_radius(popup.accent_, popup.scale_);
     const GlassTint tint = glass_tint(popup_glass_tint(popup.light_, popup.accent_));
     if (popup.glass_) {
@@ -343,20 +343,20 @@ void return_popup_focus(PopupWindow& popup, HWND remembered) noexcept {
     }
 }
 
-PointF popup_point_from_screen(const PopupWindow& popup, ScreenPoint screen) noexcept {
+PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept {
     if (popup.hosted()) {
         POINT p{screen.x, screen.y};
         ScreenToClient(popup.content_window(), &p);
-        return popup_dip_point(ScreenPoint{p.x, p.y}, popup.scale(), true);
+        return popup_dip_point(PixelPoint{p.x, p.y}, popup.scale(), true);
     }
-    const ScreenPoint origin = popup.position();
+    const PixelPoint origin = popup.position();
     return popup_dip_point(
-        ScreenPoint{clamp_to_span(std::int64_t{screen.x} - origin.x, INT32_MIN, INT32_MAX),
-                    clamp_to_span(std::int64_t{screen.y} - origin.y, INT32_MIN, INT32_MAX)},
+        PixelPoint{clamp_to_span(std::int64_t{screen.x} - origin.x, INT32_MIN, INT32_MAX),
+                   clamp_to_span(std::int64_t{screen.y} - origin.y, INT32_MIN, INT32_MAX)},
         popup.scale(), false);
 }
 
-std::optional<PointF> popup_hit_point(const PopupWindow& popup, ScreenPoint screen) noexcept {
+std::optional<PointF> popup_hit_point(const PopupWindow& popup, PixelPoint screen) noexcept {
     const PointF p = popup_point_from_screen(popup, screen);
     if (!popup_dip_point_inside(p, popup.width(), popup.height(), popup.hosted())) {
         return std::nullopt;

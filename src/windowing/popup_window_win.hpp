@@ -42,8 +42,8 @@ class PopupWindow {
     bool shown() const noexcept { return shown_; }
     bool slide() const noexcept { return slide_; }
     void set_slide(bool slide) noexcept { slide_ = slide; }
-    ScreenPoint position() const noexcept { return position_; }
-    void set_position(ScreenPoint p) noexcept { position_ = p; }
+    PixelPoint position() const noexcept { return position_; }
+    void set_position(PixelPoint p) noexcept { position_ = p; }
     double scale() const noexcept { return scale_; }
     double width() const noexcept { return width_; }
     double height() const noexcept { return height_; }
@@ -51,7 +51,7 @@ class PopupWindow {
     const std::optional<PackedColor>& accent() const noexcept { return accent_; }
     // The content window's pixel size (the whole popup; for a hosted panel its content below
     // the header).
-    SizeI pixel_size() const noexcept;
+    PixelSize pixel_size() const noexcept;
     const CanvasSurface& surface() const noexcept { return surface_; }
     PopupLook look() const noexcept;
 
@@ -77,7 +77,7 @@ class PopupWindow {
     UniqueWindow content_;
     CanvasSurface surface_;
     PopupTimeline timeline_;
-    ScreenPoint position_;
+    PixelPoint position_;
     double scale_ = 1;
     double width_ = 0;
     double height_ = 0;
@@ -127,7 +127,7 @@ void hide_popup_now(PopupWindow& popup) noexcept;
 
 // Places the popup's bottom edge at the anchor (see place_popup_position); returns the pixel
 // height.
-std::int32_t place_popup(PopupWindow& popup, ScreenPoint anchor, const RectI& work_area,
+std::int32_t place_popup(PopupWindow& popup, PixelPoint anchor, const PixelRect& work_area,
                          bool right_align) noexcept;
 
 // A render target (and glass) of the new height; all or nothing.
@@ -139,7 +139,7 @@ HWND take_popup_focus(PopupWindow& popup) noexcept;
 void return_popup_focus(PopupWindow& popup, HWND remembered) noexcept;
 
 // The popup DIP point of a screen point when it lies in the content, else none.
-std::optional<PointF> popup_hit_point(const PopupWindow& popup, ScreenPoint screen) noexcept;
-PointF popup_point_from_screen(const PopupWindow& popup, ScreenPoint screen) noexcept;
+std::optional<PointF> popup_hit_point(const PopupWindow& popup, PixelPoint screen) noexcept;
+PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept;
 
 }  // namespace vellora::graphics

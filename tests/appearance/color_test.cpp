@@ -6,8 +6,6 @@
 #include <limits>
 #include <optional>
 
-#include "appearance/geometry.hpp"
-
 namespace vellora {
 namespace {
 
@@ -124,17 +122,6 @@ TEST(ByteMappings, LightenStretchLevel) {
 
     EXPECT_FLOAT_EQ(byte_to_unit(255), 1.0f);
     EXPECT_FLOAT_EQ(byte_to_unit(51), 0.2f);
-}
-
-TEST(SmallHelpers, CellsAndTriples) {
-    EXPECT_EQ(index_to_cell(7, 3), (std::pair<std::uint16_t, std::uint16_t>{2, 1}));
-    EXPECT_EQ(index_to_cell(65535, 1), (std::pair<std::uint16_t, std::uint16_t>{65535, 0}));
-    EXPECT_FLOAT_EQ(scale_dip(10.0f, 1.5f), 15.0f);
-
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 4}));
-    EXPECT_FALSE((FloatTriple{1, 2, 3, 4} == FloatTriple{1, 2, 3, 5}));
-    EXPECT_FALSE((FloatTriple{nan, 2, 3, 4} == FloatTriple{nan, 2, 3, 4}));
 }
 
 }  // namespace

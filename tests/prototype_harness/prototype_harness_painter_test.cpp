@@ -96,7 +96,7 @@ TEST(HarnessPainter, GlassBarAndNoTitleShowThePlayerName) {
 }
 
 TEST(HarnessPainter, LevelsOnlyRedrawIsRelativeToTheBoundRectangle) {
-    EXPECT_EQ(level_bars_rect(1326), (graphics::RectI{1202, 12, 1249, 60}));
+    EXPECT_EQ(level_bars_rect(1326), (PixelRect{1202, 12, 1249, 60}));
     RecordingCanvas canvas({47, 48});
     paint_level_bars_only(canvas, 1326, quantize_levels({1.0f, 0.0f, 0.5f}));
     const auto rects = canvas.ops<RectOp>();

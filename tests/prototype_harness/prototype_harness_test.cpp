@@ -64,7 +64,7 @@ TEST(HarnessLayout, TileHitTestAndCloseGlyph) {
 
 class HarnessHoverTest : public testing::Test {
   protected:
-    HarnessHoverDecision step(std::optional<HarnessPoint> cursor, bool shown = false,
+    HarnessHoverDecision step(std::optional<PixelPoint> cursor, bool shown = false,
                               bool in_preview = false, bool timed = false) {
         return step_harness_hover(hover, layout, 3,
                                   {clock.now(), timed, cursor, shown, in_preview});
@@ -72,9 +72,9 @@ class HarnessHoverTest : public testing::Test {
     HarnessLayout layout = harness_layout(1366, 768);
     HarnessHover hover;
     ManualClock clock;
-    const HarnessPoint tile0{40, 600};
-    const HarnessPoint tile1{100, 600};
-    const HarnessPoint off{900, 600};
+    const PixelPoint tile0{40, 600};
+    const PixelPoint tile1{100, 600};
+    const PixelPoint off{900, 600};
 };
 
 TEST_F(HarnessHoverTest, DwellOpensThePreviewOncePerTile) {

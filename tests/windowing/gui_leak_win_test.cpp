@@ -90,7 +90,7 @@ void popup_life(const PopupCase& c) {
                                  c.light, c.accent);
         ASSERT_TRUE(made.ok()) << made.error().text();
         PopupWindow& p = *made;
-        place_popup(p, {700, 900}, RectI{0, 0, 1920, 1040}, false);
+        place_popup(p, {700, 900}, PixelRect{0, 0, 1920, 1040}, false);
         Instant now = Instant{} + 100s;
         auto painter = [&](Canvas& canvas) { paint_everything(canvas, icon, image); };
         ASSERT_TRUE(draw_popup_frame(p, painter).ok());

@@ -9,18 +9,18 @@ namespace vellora::graphics {
 namespace {
 
 TEST(PopupLayout, PixelSize) {
-    EXPECT_EQ(popup_pixel_size(286, 112, 1.5), (SizeI{429, 168}));
-    EXPECT_EQ(popup_pixel_size(0, -4, 2), (SizeI{1, 1}));
-    EXPECT_EQ(popup_pixel_size(10.5, 1e300, 1), (SizeI{11, INT32_MAX}));
+    EXPECT_EQ(popup_pixel_size(286, 112, 1.5), (PixelSize{429, 168}));
+    EXPECT_EQ(popup_pixel_size(0, -4, 2), (PixelSize{1, 1}));
+    EXPECT_EQ(popup_pixel_size(10.5, 1e300, 1), (PixelSize{11, INT32_MAX}));
 }
 
 TEST(PopupLayout, Placement) {
-    const RectI work{0, 0, 1920, 1040};
+    const PixelRect work{0, 0, 1920, 1040};
     struct Case {
-        SizeI size;
-        ScreenPoint anchor;
+        PixelSize size;
+        PixelPoint anchor;
         bool right;
-        ScreenPoint expected;
+        PixelPoint expected;
     };
     const Case cases[] = {
         {{300, 200}, {500, 900}, false, {500, 700}},    // bottom edge on the anchor
@@ -37,7 +37,7 @@ TEST(PopupLayout, Placement) {
     }
     EXPECT_EQ(place_popup_position({10, 10}, {INT32_MIN, INT32_MAX}, {INT32_MIN, 0, INT32_MAX, 100},
                                    true),
-              (ScreenPoint{INT32_MIN, 90}));
+              (PixelPoint{INT32_MIN, 90}));
 }
 
 TEST(PopupLayout, HitPointEdges) {

@@ -43,15 +43,15 @@ TEST(PopupWindow, WindowsAndSizes) {
     EXPECT_EQ(ex_style(content) & (content_bits | WS_EX_TRANSPARENT), content_bits);
     EXPECT_EQ(p.state(), PopupState::Idle);
     EXPECT_FALSE(p.shown());
-    EXPECT_EQ(p.pixel_size(), (SizeI{429, 168}));
+    EXPECT_EQ(p.pixel_size(), (PixelSize{429, 168}));
     EXPECT_EQ(p.surface().width(), 429);
     EXPECT_EQ(p.surface().height(), 168);
 }
 
 TEST(PopupWindow, OpensSlidesAndCloses) {
     PopupWindow p = make_popup();
-    EXPECT_EQ(place_popup(p, {600, 700}, RectI{0, 0, 1920, 1040}, true), 168);
-    EXPECT_EQ(p.position(), (ScreenPoint{171, 532}));
+    EXPECT_EQ(place_popup(p, {600, 700}, PixelRect{0, 0, 1920, 1040}, true), 168);
+    EXPECT_EQ(p.position(), (PixelPoint{171, 532}));
     auto drawn = draw_popup_frame(p, [](Canvas& c) {
         c.fill_rect(RectF{10, 10, 20, 20}, rgba(255, 0, 0));
     });
@@ -137,7 +137,7 @@ TEST(PopupWindow, ResizeKeepsOrChangesEverything) {
     ASSERT_TRUE(resize_popup(p, 150).ok());
     EXPECT_DOUBLE_EQ(p.height(), 150);
     EXPECT_EQ(p.surface().height(), 300);
-    EXPECT_EQ(p.pixel_size(), (SizeI{400, 300}));
+    EXPECT_EQ(p.pixel_size(), (PixelSize{400, 300}));
 }
 
 TEST(PopupWindow, HitPoints) {
@@ -209,7 +209,7 @@ TEST(PopupWindow, HostedPanel) {
     EXPECT_EQ(p.backdrop_window(), nullptr);
     EXPECT_FALSE(p.has_glass());
     EXPECT_EQ(GetParent(p.content_window()), host.get());
-    EXPECT_EQ(p.pixel_size(), (SizeI{300, 200}));
+    EXPECT_EQ(p.pixel_size(), (PixelSize{300, 200}));
     ASSERT_TRUE(draw_popup_frame(p, {}).ok());
     ASSERT_TRUE(present_popup_frame(p, t0).ok());
     EXPECT_EQ(p.state(), PopupState::Open);
