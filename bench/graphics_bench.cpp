@@ -156,7 +156,7 @@ std::vector<menus::MenuEntry> menu_rows(int count) {
     return rows;
 }
 
-const graphics::RectI kWorkArea{0, 0, 2560, 1392};
+const PixelRect kWorkArea{0, 0, 2560, 1392};
 
 // Size and place: what create_menu_window works out before it makes a window.
 void BM_MenuLayout(benchmark::State& state) {
@@ -199,8 +199,8 @@ void BM_MenuPaint(benchmark::State& state) {
     context.icons = [](std::size_t row) -> graphics::NativeIconHandle {
         return row % 6 == 2 ? 0x1234 : 0;
     };
-    graphics::RecordingCanvas canvas(graphics::SizeI{static_cast<std::int32_t>(width * 1.5),
-                                                     static_cast<std::int32_t>(height * 1.5)});
+    graphics::RecordingCanvas canvas(
+        PixelSize{static_cast<std::int32_t>(width * 1.5), static_cast<std::int32_t>(height * 1.5)});
     for (auto _ : state) {
         canvas.reset();
         menus::paint_menu(canvas, model, context);

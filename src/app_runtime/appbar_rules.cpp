@@ -15,21 +15,21 @@ std::int32_t saturating_difference(std::int32_t a, std::int32_t b) noexcept {
 
 }  // namespace
 
-AppBarRect appbar_wanted_rect(const AppBarRect& monitor, std::int32_t height) noexcept {
-    AppBarRect rect = monitor;
+PixelRect appbar_wanted_rect(const PixelRect& monitor, std::int32_t height) noexcept {
+    PixelRect rect = monitor;
     rect.top = saturating_difference(monitor.bottom, height);
     return rect;
 }
 
-AppBarRect appbar_rect_after_query(const AppBarRect& answered, const AppBarRect& monitor,
-                                   std::int32_t height) noexcept {
-    AppBarRect rect = answered;
+PixelRect appbar_rect_after_query(const PixelRect& answered, const PixelRect& monitor,
+                                  std::int32_t height) noexcept {
+    PixelRect rect = answered;
     rect.top = std::min(saturating_difference(monitor.bottom, height), answered.bottom);
     return rect;
 }
 
-std::optional<AppBarRect> update_appbar_record(AppBarRecord& record, AppBarShell& shell,
-                                               const AppBarRect& monitor, std::int32_t height) {
+std::optional<PixelRect> update_appbar_record(AppBarRecord& record, AppBarShell& shell,
+                                              const PixelRect& monitor, std::int32_t height) {
     if (!record.registered) {
         if (record.callback_message == 0) {
             return std::nullopt;
@@ -43,8 +43,8 @@ std::optional<AppBarRect> update_appbar_record(AppBarRecord& record, AppBarShell
     if (record.last_request == request) {
         return record.last_set;
     }
-    const AppBarRect answered = shell.query_position(appbar_wanted_rect(monitor, height));
-    const AppBarRect rect = appbar_rect_after_query(answered, monitor, height);
+    const PixelRect answered = shell.query_position(appbar_wanted_rect(monitor, height));
+    const PixelRect rect = appbar_rect_after_query(answered, monitor, height);
     record.last_request = request;
     if (record.last_set != rect) {
         record.last_set = shell.set_position(rect);

@@ -7,21 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/geometry.hpp"
+
 namespace vellora {
 
 inline constexpr std::u16string_view kAppBarMessageName = u"Vellora.Vesk.AppBar";
 
-struct AppBarRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-
-    friend bool operator==(const AppBarRect&, const AppBarRect&) = default;
-};
-
 struct AppBarRequest {
-    AppBarRect monitor;
+    PixelRect monitor;
     std::int32_t height = 0;
 
     friend bool operator==(const AppBarRequest&, const AppBarRequest&) = default;
@@ -32,30 +25,30 @@ class AppBarShell {
   public:
     virtual ~AppBarShell() = default;
     virtual bool register_bar() = 0;                         // ABM_NEW
-    virtual AppBarRect query_position(AppBarRect want) = 0;  // ABM_QUERYPOS, bottom edge
-    virtual AppBarRect set_position(AppBarRect want) = 0;    // ABM_SETPOS, bottom edge
+    virtual PixelRect query_position(PixelRect want) = 0;    // ABM_QUERYPOS, bottom edge
+    virtual PixelRect set_position(PixelRect want) = 0;      // ABM_SETPOS, bottom edge
     virtual void remove_bar() = 0;                           // ABM_REMOVE
 };
 
 struct AppBarRecord {
     std::optional<AppBarRequest> last_request;
-    std::optional<AppBarRect> last_set;
+    std::optional<PixelRect> last_set;
     std::uint32_t callback_message = 0;  // 0: the message could not be registered
     bool registered = false;
 };
 
 // The strip asked for: the monitor rectangle with its top moved up to bottom - height.
-AppBarRect appbar_wanted_rect(const AppBarRect& monitor, std::int32_t height) noexcept;
+PixelRect appbar_wanted_rect(const PixelRect& monitor, std::int32_t height) noexcept;
 // What is set after the shell's query answer: its left, right and bottom, and a top no lower
 // than the wanted one and never below the answered bottom.
-AppBarRect appbar_rect_after_query(const AppBarRect& answered, const AppBarRect& monitor,
-                                   std::int32_t height) noexcept;
+PixelRect appbar_rect_after_query(const PixelRect& answered, const PixelRect& monitor,
+                                  std::int32_t height) noexcept;
 
 // Registers on first use, skips a request equal to the last one, and sets the position only
 // when it changed. Returns the last rectangle the shell accepted, or nothing while the bar is
 // not registered.
-std::optional<AppBarRect> update_appbar_record(AppBarRecord& record, AppBarShell& shell,
-                                               const AppBarRect& monitor, std::int32_t height);
+std::optional<PixelRect> update_appbar_record(AppBarRecord& record, AppBarShell& shell,
+                                              const PixelRect& monitor, std::int32_t height);
 
 // Ends the registration. The record then starts over: the next update registers again.
 void remove_appbar_record(AppBarRecord& record, AppBarShell& shell);

@@ -8,12 +8,12 @@ namespace {
 
 static_assert(sizeof(APPBARDATA) == 48, "APPBARDATA must have its x64 size");
 
-RECT to_rect(const AppBarRect& r) noexcept {
+RECT to_rect(const PixelRect& r) noexcept {
     return RECT{r.left, r.top, r.right, r.bottom};
 }
-AppBarRect from_rect(const RECT& r) noexcept {
-    return AppBarRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
-                      static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
+PixelRect from_rect(const RECT& r) noexcept {
+    return PixelRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
+                     static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
 }
 
 class ShellAppBar final : public AppBarShell {
@@ -25,8 +25,8 @@ class ShellAppBar final : public AppBarShell {
         APPBARDATA data = base();
         return SHAppBarMessage(ABM_NEW, &data) != 0;
     }
-    AppBarRect query_position(AppBarRect want) override { return position(ABM_QUERYPOS, want); }
-    AppBarRect set_position(AppBarRect want) override { return position(ABM_SETPOS, want); }
+    PixelRect query_position(PixelRect want) override { return position(ABM_QUERYPOS, want); }
+    PixelRect set_position(PixelRect want) override { return position(ABM_SETPOS, want); }
     void remove_bar() override {
         APPBARDATA data = base();
         SHAppBarMessage(ABM_REMOVE, &data);
@@ -41,7 +41,7 @@ class ShellAppBar final : public AppBarShell {
         return data;
     }
     // The shell writes its adjusted rectangle back into the record.
-    AppBarRect position(DWORD message, const AppBarRect& want) const {
+    PixelRect position(DWORD message, const PixelRect& want) const {
         APPBARDATA data = base();
         data.uEdge = ABE_BOTTOM;
         data.rc = to_rect(want);
@@ -70,8 +70,8 @@ AppBarState new_appbar_state(HWND dock_window) {
     return state;
 }
 
-std::optional<AppBarRect> update_appbar(AppBarState& state, const AppBarRect& monitor,
-                                        std::int32_t height) {
+std::optional<PixelRect> update_appbar(AppBarState& state, const PixelRect& monitor,
+                                       std::int32_t height) {
     ShellAppBar shell(state.window, state.record.callback_message);
     auto accepted = update_appbar_record(state.record, shell, monitor, height);
     if (state.record.registered && !state.registration) {

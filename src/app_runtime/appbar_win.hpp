@@ -32,8 +32,8 @@ AppBarState new_appbar_state(HWND dock_window);
 
 // Reserves height pixels at the bottom of the monitor rectangle; returns the rectangle the shell
 // last accepted, or nothing while the bar cannot be registered.
-std::optional<AppBarRect> update_appbar(AppBarState& state, const AppBarRect& monitor,
-                                        std::int32_t height);
+std::optional<PixelRect> update_appbar(AppBarState& state, const PixelRect& monitor,
+                                       std::int32_t height);
 
 // ABM_REMOVE when registered.
 void remove_appbar(AppBarState& state);

@@ -9,7 +9,7 @@
 
 #include "app_runtime/instance_rules.hpp"
 #include "base/win_error_win.hpp"
-#include "graphics/window_class_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 namespace vellora {
 

@@ -29,7 +29,7 @@ class Canvas {
     virtual ~Canvas() = default;
 
     // Pixel size of the surface being drawn.
-    virtual SizeI size() const = 0;
+    virtual PixelSize size() const = 0;
 
     // Replaces every pixel (inside the current clip) with the colour.
     virtual void clear(ColorF color) = 0;

@@ -64,7 +64,7 @@ class D2DCanvas final : public Canvas {
 
     const std::vector<PendingIcon>& icons() const noexcept { return icons_; }
 
-    SizeI size() const override { return SizeI{t_->width, t_->height}; }
+    PixelSize size() const override { return PixelSize{t_->width, t_->height}; }
 
     void clear(ColorF color) override {
         const D2D1_COLOR_F c = to_d2d(color);

@@ -1,7 +1,8 @@
 #pragma once
-// Points, rectangles and sizes in pixels (the canvas draws at 96 DPI, one unit per pixel).
+// Drawing coordinates: points and rectangles in fractional pixels (the canvas draws at 96 DPI,
+// one unit per pixel). Whole-pixel and DIP geometry is base/geometry.hpp's.
 
-#include <cstdint>
+#include "base/geometry.hpp"
 
 namespace vellora::graphics {
 
@@ -38,21 +39,6 @@ struct RectF {
 constexpr RectF rect_xywh(float x, float y, float w, float h) noexcept {
     return RectF{x, y, x + w, y + h};
 }
-
-// Integer rectangle in pixels (left, top, right, bottom), as bound or copied on a surface.
-struct RectI {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    friend constexpr bool operator==(const RectI&, const RectI&) = default;
-};
-
-struct SizeI {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend constexpr bool operator==(const SizeI&, const SizeI&) = default;
-};
 
 // Maps a point p to p x scale + (dx, dy); paths are drawn through it so a glyph designed in its
 // own units lands at any size and place.

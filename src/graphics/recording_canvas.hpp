@@ -84,9 +84,9 @@ struct DrawCommand {
 
 class RecordingCanvas final : public Canvas {
   public:
-    explicit RecordingCanvas(SizeI size = {1, 1}) : size_(size) {}
+    explicit RecordingCanvas(PixelSize size = {1, 1}) : size_(size) {}
 
-    SizeI size() const override { return size_; }
+    PixelSize size() const override { return size_; }
     void clear(ColorF color) override;
     void fill_rect(const RectF& rect, const Brush& brush) override;
     void stroke_rect(const RectF& rect, float width, const Brush& brush) override;
@@ -150,7 +150,7 @@ class RecordingCanvas final : public Canvas {
     void record(DrawOp op);
     void note_failure(Error error);
 
-    SizeI size_;
+    PixelSize size_;
     std::vector<DrawCommand> commands_;
     std::vector<Layer> stack_;
     std::optional<RectF> clip_;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app_runtime/instance_guard_win.hpp"
-#include "app_runtime/prototype_harness_win.hpp"
+#include "prototype_harness/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"

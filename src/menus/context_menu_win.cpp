@@ -4,8 +4,6 @@
 
 namespace vellora::menus {
 
-using graphics::ScreenPoint;
-
 ContextMenu::ContextMenu(graphics::PopupWindow popup, MenuModel model, bool light)
     : model_(std::move(model)), popup_(std::move(popup)), light_(light) {}
 
@@ -15,8 +13,8 @@ HICON ContextMenu::row_icon(std::size_t row) const noexcept {
 }
 
 Result<ContextMenu> create_menu_window(HINSTANCE instance, std::vector<MenuEntry> entries,
-                                       double scale, bool light, const graphics::RectI& work_area,
-                                       ScreenPoint anchor, bool plain, const MenuAnchor& how,
+                                       double scale, bool light, const PixelRect& work_area,
+                                       PixelPoint anchor, bool plain, const MenuAnchor& how,
                                        const MenuIconLoader& load_icon) noexcept {
     const double width = menu_width(entries, plain);
     const MenuPlacement placement =
@@ -88,15 +86,15 @@ Result<void> paint_submenu_popup(ContextMenu& menu, Instant now) noexcept {
     return paint_menu_frame(menu, nullptr, now);
 }
 
-bool menu_hover_at(ContextMenu& menu, ScreenPoint point) noexcept {
+bool menu_hover_at(ContextMenu& menu, PixelPoint point) noexcept {
     return menu.model().hover_at(graphics::popup_hit_point(menu.popup(), point));
 }
 
-void menu_press_at(ContextMenu& menu, ScreenPoint point) noexcept {
+void menu_press_at(ContextMenu& menu, PixelPoint point) noexcept {
     menu.model().press_at(graphics::popup_hit_point(menu.popup(), point));
 }
 
-MenuSelection menu_release_at(ContextMenu& menu, ScreenPoint point) {
+MenuSelection menu_release_at(ContextMenu& menu, PixelPoint point) {
     const auto row = menu.model().release_at(graphics::popup_hit_point(menu.popup(), point));
     return row ? menu_selection_result(menu, *row) : MenuSelection::nothing();
 }
@@ -119,7 +117,7 @@ bool scroll_menu(ContextMenu& menu, double notches) noexcept {
     return menu.model().scroll_by(notches);
 }
 
-bool menu_contains_point(const ContextMenu& menu, ScreenPoint point) noexcept {
+bool menu_contains_point(const ContextMenu& menu, PixelPoint point) noexcept {
     return graphics::popup_hit_point(menu.popup(), point).has_value();
 }
 

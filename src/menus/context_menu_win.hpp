@@ -14,7 +14,7 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
-#include "graphics/popup_window_win.hpp"
+#include "windowing/popup_window_win.hpp"
 #include "menus/menu_entry.hpp"
 #include "menus/menu_model.hpp"
 #include "menus/menu_painter.hpp"
@@ -46,8 +46,8 @@ class ContextMenu {
 
   private:
     friend Result<ContextMenu> create_menu_window(HINSTANCE, std::vector<MenuEntry>, double, bool,
-                                                  const graphics::RectI&, graphics::ScreenPoint,
-                                                  bool, const MenuAnchor&,
+                                                  const PixelRect&, PixelPoint, bool,
+                                                  const MenuAnchor&,
                                                   const MenuIconLoader&) noexcept;
     ContextMenu(graphics::PopupWindow popup, MenuModel model, bool light);
 
@@ -64,9 +64,8 @@ class ContextMenu {
 // Sizes the menu from its rows and labels, places it (above the anchor, or beside the parent
 // rectangle for MenuAnchor::Beside), and loads its glyphs and shell icons. Not yet shown.
 Result<ContextMenu> create_menu_window(HINSTANCE instance, std::vector<MenuEntry> entries,
-                                       double scale, bool light, const graphics::RectI& work_area,
-                                       graphics::ScreenPoint anchor, bool plain,
-                                       const MenuAnchor& how,
+                                       double scale, bool light, const PixelRect& work_area,
+                                       PixelPoint anchor, bool plain, const MenuAnchor& how,
                                        const MenuIconLoader& load_icon = {}) noexcept;
 
 // Paints and presents a frame (the first one shows the menu). DockItem rows take their icon
@@ -76,9 +75,9 @@ Result<void> paint_menu_popup(ContextMenu& menu, const DockIconLookup& dock_icon
 Result<void> paint_submenu_popup(ContextMenu& menu, Instant now) noexcept;
 
 // Mouse, in screen pixels. Hover: true when the hovered row changed.
-bool menu_hover_at(ContextMenu& menu, graphics::ScreenPoint point) noexcept;
-void menu_press_at(ContextMenu& menu, graphics::ScreenPoint point) noexcept;
-MenuSelection menu_release_at(ContextMenu& menu, graphics::ScreenPoint point);
+bool menu_hover_at(ContextMenu& menu, PixelPoint point) noexcept;
+void menu_press_at(ContextMenu& menu, PixelPoint point) noexcept;
+MenuSelection menu_release_at(ContextMenu& menu, PixelPoint point);
 
 // Keyboard step (+1 down, -1 up) with wrap-around; true when a row was selected.
 bool move_menu_selection(ContextMenu& menu, int step) noexcept;
@@ -89,7 +88,7 @@ MenuSelection select_hovered_entry(const ContextMenu& menu);
 // Wheel notches, positive = up; true when the scroll changed.
 bool scroll_menu(ContextMenu& menu, double notches) noexcept;
 
-bool menu_contains_point(const ContextMenu& menu, graphics::ScreenPoint point) noexcept;
+bool menu_contains_point(const ContextMenu& menu, PixelPoint point) noexcept;
 
 void begin_menu_close(ContextMenu& menu, Instant now) noexcept;
 Result<bool> tick_menu_animation(ContextMenu& menu, Instant now) noexcept;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/geometry.hpp"
-#include "graphics/popup_layout.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora {
 // Defined by the dock, which runs the commands; menus only carry them. The dock's definition
@@ -103,11 +103,11 @@ struct MenuAnchor {
         Beside,        // beside the parent rectangle (screen pixels); the anchor y is the top
     };
     Kind kind = Kind::Above;
-    graphics::RectI parent;  // Beside only
+    PixelRect parent;  // Beside only
 
     static MenuAnchor above() { return {Kind::Above, {}}; }
     static MenuAnchor above_centred() { return {Kind::AboveCentred, {}}; }
-    static MenuAnchor beside(graphics::RectI parent) { return {Kind::Beside, parent}; }
+    static MenuAnchor beside(PixelRect parent) { return {Kind::Beside, parent}; }
 };
 
 // What a chosen row asks of the menu's owner.
@@ -116,8 +116,8 @@ struct MenuSelection {
     Kind kind = Kind::Nothing;
     MenuCommand command;             // RunCommand
     std::vector<MenuEntry> submenu;  // OpenSubmenu: the rows of the submenu
-    graphics::ScreenPoint anchor;    // OpenSubmenu: 7 DIP above the chosen row's top
-    graphics::RectI parent;          // OpenSubmenu: the menu's own screen rectangle
+    PixelPoint anchor;               // OpenSubmenu: 7 DIP above the chosen row's top
+    PixelRect parent;                // OpenSubmenu: the menu's own screen rectangle
 
     static MenuSelection nothing() { return {}; }
 };

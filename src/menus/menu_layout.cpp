@@ -8,8 +8,6 @@
 namespace vellora::menus {
 
 using graphics::clamp_to_span;
-using graphics::RectI;
-using graphics::ScreenPoint;
 
 double menu_content_height(const std::vector<MenuEntry>& entries) {
     double h = 2 * kMenuPadding;
@@ -52,23 +50,23 @@ double menu_width(const std::vector<MenuEntry>& entries, bool plain) {
 
 namespace {
 
-MenuPlacement place_above(double width, double height, double scale, const RectI& work,
-                          ScreenPoint anchor, bool centred) {
-    const graphics::SizeI px = graphics::popup_pixel_size(width, height, scale);
+MenuPlacement place_above(double width, double height, double scale, const PixelRect& work,
+                          PixelPoint anchor, bool centred) {
+    const PixelSize px = graphics::popup_pixel_size(width, height, scale);
     std::int64_t x = anchor.x;
     if (centred) {
         x -= px.width / 2;
     }
     return MenuPlacement{
-        ScreenPoint{clamp_to_span(x, work.left, std::int64_t{work.right} - px.width),
-                    clamp_to_span(std::int64_t{anchor.y} - px.height, work.top,
-                                  std::int64_t{work.bottom} - px.height)},
+        PixelPoint{clamp_to_span(x, work.left, std::int64_t{work.right} - px.width),
+                   clamp_to_span(std::int64_t{anchor.y} - px.height, work.top,
+                                 std::int64_t{work.bottom} - px.height)},
         width, height};
 }
 
-MenuPlacement place_beside(double width, double height, double scale, const RectI& work,
-                           ScreenPoint anchor, const RectI& parent) {
-    const graphics::SizeI px = graphics::popup_pixel_size(width, height, scale);
+MenuPlacement place_beside(double width, double height, double scale, const PixelRect& work,
+                           PixelPoint anchor, const PixelRect& parent) {
+    const PixelSize px = graphics::popup_pixel_size(width, height, scale);
     const std::int64_t gap = round_saturate_i32(6 * scale);
     const std::int64_t work_w = std::int64_t{work.right} - work.left;
     const std::int64_t work_h = std::int64_t{work.bottom} - work.top;
@@ -109,14 +107,14 @@ MenuPlacement place_beside(double width, double height, double scale, const Rect
     }
     w = std::max<std::int64_t>(w, 1);
     return MenuPlacement{
-        ScreenPoint{clamp_to_span(x, INT32_MIN, INT32_MAX), clamp_to_span(y, INT32_MIN, INT32_MAX)},
+        PixelPoint{clamp_to_span(x, INT32_MIN, INT32_MAX), clamp_to_span(y, INT32_MIN, INT32_MAX)},
         static_cast<double>(w) / scale, static_cast<double>(h) / scale};
 }
 
 }  // namespace
 
 MenuPlacement place_menu(double width_dip, double content_height_dip, double scale,
-                         const RectI& work_area, ScreenPoint anchor, const MenuAnchor& how) {
+                         const PixelRect& work_area, PixelPoint anchor, const MenuAnchor& how) {
     const bool beside = how.kind == MenuAnchor::Kind::Beside;
     const double room = std::max(
         (beside ? double(work_area.bottom) - work_area.top : double(anchor.y) - work_area.top) /

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/geometry.hpp"
-#include "graphics/popup_layout.hpp"
 #include "menus/menu_entry.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora::menus {
 
@@ -32,13 +32,12 @@ double menu_width(const std::vector<MenuEntry>& entries, bool plain);
 // The menu's place and size: top-left corner in screen pixels and size in DIPs (a menu taller
 // than its room keeps its content height for scrolling but shows only the room).
 struct MenuPlacement {
-    graphics::ScreenPoint position;
+    PixelPoint position;
     double width = 0;   // DIP
     double height = 0;  // DIP
 };
 
 MenuPlacement place_menu(double width_dip, double content_height_dip, double scale,
-                         const graphics::RectI& work_area, graphics::ScreenPoint anchor,
-                         const MenuAnchor& how);
+                         const PixelRect& work_area, PixelPoint anchor, const MenuAnchor& how);
 
 }  // namespace vellora::menus

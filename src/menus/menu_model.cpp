@@ -107,8 +107,8 @@ bool MenuModel::scroll_by(double notches) noexcept {
     return true;
 }
 
-MenuSelection MenuModel::selection_for(std::size_t row, graphics::ScreenPoint menu_position,
-                                       graphics::SizeI menu_pixels, double scale) const {
+MenuSelection MenuModel::selection_for(std::size_t row, PixelPoint menu_position,
+                                       PixelSize menu_pixels, double scale) const {
     if (row >= entries_.size() || !entries_[row].is_active()) {
         return MenuSelection::nothing();
     }

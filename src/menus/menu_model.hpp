@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "graphics/geometry.hpp"
-#include "graphics/popup_layout.hpp"
 #include "menus/menu_entry.hpp"
+#include "windowing/popup_layout.hpp"
 
 namespace vellora::menus {
 
@@ -53,8 +53,8 @@ class MenuModel {
     // What choosing the row asks for, given where the menu is on screen: a submenu opens
     // beside it, lined up with the row; an item with a command runs it; anything else (an inert
     // item, a header, a separator, an index out of range) is Nothing.
-    MenuSelection selection_for(std::size_t row, graphics::ScreenPoint menu_position,
-                                graphics::SizeI menu_pixels, double scale) const;
+    MenuSelection selection_for(std::size_t row, PixelPoint menu_position, PixelSize menu_pixels,
+                                double scale) const;
 
   private:
     std::vector<MenuEntry> entries_;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/units.hpp"
-#include "graphics/popup_painter.hpp"
 #include "menus/menu_layout.hpp"
+#include "windowing/popup_painter.hpp"
 
 namespace vellora::menus {
 

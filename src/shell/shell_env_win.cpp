@@ -9,7 +9,7 @@
 #include "base/path_text.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
-#include "graphics/window_helpers_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 #include "shell/executable_identity.hpp"
 #include "shell/launch_win.hpp"
 #include "shell/process_info_win.hpp"

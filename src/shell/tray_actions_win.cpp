@@ -16,11 +16,11 @@
 #include "base/unicode_case.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
-#include "graphics/window_cloak_win.hpp"
 #include "platform/win/uia_client_win.hpp"
 #include "shell/executable_identity.hpp"
 #include "shell/tray_decisions.hpp"
 #include "shell/tray_names.hpp"
+#include "windowing/window_cloak_win.hpp"
 
 namespace vellora {
 namespace {

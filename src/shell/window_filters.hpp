@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.hpp"
 #include "shell/window_entry.hpp"
 
 namespace vellora {
@@ -32,15 +33,6 @@ inline constexpr std::uint32_t kWsExNoActivate = 0x08000000;
 struct EnumerationOptions {
     bool include_hidden = false;
     bool accept_dialogs = false;
-};
-
-struct PixelRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    std::int64_t width() const { return std::int64_t{right} - left; }
-    std::int64_t height() const { return std::int64_t{bottom} - top; }
 };
 
 // What the first filter stage reads about a window.

@@ -73,15 +73,15 @@ Result<PreviewLayout> layout_window_preview(const PreviewLayoutInput& in) {
     return l;
 }
 
-PreviewRect preview_thumbnail_box(std::size_t cell, double c, double s) {
+PixelRect preview_thumbnail_box(std::size_t cell, double c, double s) {
     const std::int32_t x =
         round_saturate_i32((kPreviewPadding + cell * (c + kPreviewCellGap) + 2) * s);
     const std::int32_t y = round_saturate_i32(36 * s);
     return {x, y, x + round_saturate_i32((c - 4) * s), y + round_saturate_i32(93 * s)};
 }
 
-std::optional<PreviewRect> fit_thumbnail_rect(const PreviewRect& box, std::int32_t sw,
-                                              std::int32_t sh) {
+std::optional<PixelRect> fit_thumbnail_rect(const PixelRect& box, std::int32_t sw,
+                                            std::int32_t sh) {
     if (sw <= 0 || sh <= 0) {
         return std::nullopt;
     }
@@ -92,7 +92,7 @@ std::optional<PreviewRect> fit_thumbnail_rect(const PreviewRect& box, std::int32
     const std::int32_t dh = std::max(round_saturate_i32(sh * k), 1);
     const std::int32_t x = box.left + (cw - dw) / 2;
     const std::int32_t y = box.top + (ch - dh) / 2;
-    return PreviewRect{x, y, x + dw, y + dh};
+    return PixelRect{x, y, x + dw, y + dh};
 }
 
 PreviewHit hit_test_preview(const PreviewHitFacts& f, double dx, double dy) {

@@ -5,22 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/geometry.hpp"
 
 namespace vellora {
-
-struct PreviewRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    friend bool operator==(const PreviewRect&, const PreviewRect&) = default;
-};
 
 inline constexpr std::uint32_t kPreviewMaxCells = 5;
 inline constexpr double kPreviewPadding = 4;     // DIP on both sides
@@ -34,7 +27,7 @@ std::uint32_t preview_cells_per_page(std::int32_t bounds_width, double scale);
 double preview_cell_width(std::int32_t bounds_width, double scale);
 
 struct PreviewLayoutInput {
-    PreviewRect bounds;
+    PixelRect bounds;
     std::int32_t anchor_x = 0;
     std::int32_t anchor_y = 0;
     double requested_scale = 1;
@@ -62,12 +55,12 @@ struct PreviewLayout {
 Result<PreviewLayout> layout_window_preview(const PreviewLayoutInput& input);
 
 // A thumbnail's box in popup pixels for cell i.
-PreviewRect preview_thumbnail_box(std::size_t cell, double cell_width, double scale);
+PixelRect preview_thumbnail_box(std::size_t cell, double cell_width, double scale);
 
 // The destination of a thumbnail of source size (sw, sh) fitted and centred in the box; none
 // for a source without size.
-std::optional<PreviewRect> fit_thumbnail_rect(const PreviewRect& box, std::int32_t source_width,
-                                              std::int32_t source_height);
+std::optional<PixelRect> fit_thumbnail_rect(const PixelRect& box, std::int32_t source_width,
+                                            std::int32_t source_height);
 
 // What lies under a point.
 struct PreviewHit {

@@ -8,9 +8,9 @@
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
-#include "graphics/window_class_win.hpp"
-#include "graphics/window_helpers_win.hpp"
 #include "shell/window_preview_painter.hpp"
+#include "windowing/window_class_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora {
 namespace {
@@ -45,7 +45,7 @@ UniqueIcon class_icon(HWND window) {
 }
 
 // A thumbnail for the cell: a parked one of the same window and process, else a new one.
-UniqueThumbnail thumbnail_for(WindowPreview& p, HWND source, DWORD pid, const PreviewRect& box) {
+UniqueThumbnail thumbnail_for(WindowPreview& p, HWND source, DWORD pid, const PixelRect& box) {
     const std::int32_t w = box.right - box.left;
     const std::int32_t h = box.bottom - box.top;
     for (auto it = p.pool.begin(); it != p.pool.end(); ++it) {
@@ -77,7 +77,7 @@ PreviewCell make_cell(WindowPreview& p, HWND window, std::size_t index) {
     DWORD affinity = 0;
     const bool excluded = GetWindowDisplayAffinity(window, &affinity) && affinity != 0;
     if (!excluded) {
-        const PreviewRect box = preview_thumbnail_box(index, p.cell_width, p.scale);
+        const PixelRect box = preview_thumbnail_box(index, p.cell_width, p.scale);
         DWORD pid = 0;
         if (box.right - box.left >= 1 && box.bottom - box.top >= 1 &&
             GetWindowThreadProcessId(window, &pid) != 0) {

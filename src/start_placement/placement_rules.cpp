@@ -24,8 +24,8 @@ std::int32_t slide_distance(std::uint32_t dpi) noexcept {
     return round_saturate_i32(12.0 * dpi / 96.0);
 }
 
-ScreenPoint start_anchor(const ScreenRect& dock, std::uint32_t dock_dpi, std::int32_t overhang,
-                         const ScreenRect& work_area, const ScreenRect& frame) {
+PixelPoint start_anchor(const PixelRect& dock, std::uint32_t dock_dpi, std::int32_t overhang,
+                        const PixelRect& work_area, const PixelRect& frame) {
     const std::int64_t m = placement_margin(dock_dpi);
     const std::int64_t low = work_area.left + m;
     const std::int64_t high = std::max(low, work_area.right - m - std::int64_t{frame.width()});
@@ -53,19 +53,19 @@ std::uint8_t fade_alpha(double t) noexcept {
     return static_cast<std::uint8_t>(std::clamp(a, 1, 255));
 }
 
-bool start_frame_counts(const ScreenRect& frame, const ScreenRect& host_window,
+bool start_frame_counts(const PixelRect& frame, const PixelRect& host_window,
                         bool start_in_front) noexcept {
     return !frame.empty() && std::int64_t{frame.bottom} <= std::int64_t{host_window.bottom} + 1 &&
            start_in_front;
 }
 
-bool quick_link_frame_counts(const ScreenRect& frame, const ScreenRect& popup) noexcept {
+bool quick_link_frame_counts(const PixelRect& frame, const PixelRect& popup) noexcept {
     return !frame.empty() && frame.left >= popup.left && frame.top >= popup.top &&
            std::int64_t{frame.right} <= std::int64_t{popup.right} + 1 &&
            std::int64_t{frame.bottom} <= std::int64_t{popup.bottom} + 1;
 }
 
-bool FrameSettler::offer(const ScreenRect& frame, Instant now) {
+bool FrameSettler::offer(const PixelRect& frame, Instant now) {
     if (candidate_ && *candidate_ == frame) {
         return now - since_ >= hold_;
     }
@@ -74,8 +74,8 @@ bool FrameSettler::offer(const ScreenRect& frame, Instant now) {
     return false;
 }
 
-QuickLinkMoves quick_link_moves(ScreenPoint target, const ScreenRect& frame,
-                                ScreenPoint bridge_client, const ScreenRect& popup_window) {
+QuickLinkMoves quick_link_moves(PixelPoint target, const PixelRect& frame, PixelPoint bridge_client,
+                                const PixelRect& popup_window) {
     QuickLinkMoves m;
     m.bridge_client = {target.x - frame.left + bridge_client.x,
                        target.y - frame.top + bridge_client.y};

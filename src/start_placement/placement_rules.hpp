@@ -7,25 +7,9 @@
 #include <optional>
 
 #include "base/clock.hpp"
+#include "base/geometry.hpp"
 
 namespace vellora {
-
-struct ScreenRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    std::int32_t width() const { return right - left; }
-    std::int32_t height() const { return bottom - top; }
-    bool empty() const { return left >= right || top >= bottom; }
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
-
-struct ScreenPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
-};
 
 inline constexpr wchar_t kStartIconOverhangProperty[] = L"Vellora.StartIconOverhang";
 inline constexpr std::int32_t kMaxStartIconOverhang = 256;
@@ -43,8 +27,8 @@ std::int32_t slide_distance(std::uint32_t dpi) noexcept;
 
 // The top-left position for a menu frame: its left edge at the dock's left end, its bottom
 // edge margin + overhang above the dock, kept inside the work area by the margin.
-ScreenPoint start_anchor(const ScreenRect& dock, std::uint32_t dock_dpi, std::int32_t overhang,
-                         const ScreenRect& work_area, const ScreenRect& frame);
+PixelPoint start_anchor(const PixelRect& dock, std::uint32_t dock_dpi, std::int32_t overhang,
+                        const PixelRect& work_area, const PixelRect& frame);
 
 inline constexpr std::chrono::milliseconds kPlacementDeadline{850};
 inline constexpr std::chrono::milliseconds kFadeDuration{185};
@@ -58,10 +42,10 @@ std::uint8_t fade_alpha(double t) noexcept;
 
 // Whether a Start frame counts: a real rectangle whose bottom is at most 1 pixel below the
 // host window's bottom, measured while a Start window is in front.
-bool start_frame_counts(const ScreenRect& frame, const ScreenRect& host_window,
+bool start_frame_counts(const PixelRect& frame, const PixelRect& host_window,
                         bool start_in_front) noexcept;
 // Whether a Win+X frame counts: inside the popup window (right and bottom at most 1 pixel out).
-bool quick_link_frame_counts(const ScreenRect& frame, const ScreenRect& popup) noexcept;
+bool quick_link_frame_counts(const PixelRect& frame, const PixelRect& popup) noexcept;
 
 // Waits for a frame to stop moving: a frame offered again unchanged, first offered at least
 // `hold` ago, is final; any other frame becomes the new candidate.
@@ -69,22 +53,22 @@ class FrameSettler {
 public:
     explicit FrameSettler(Duration hold) : hold_(hold) {}
     // True when the frame is final.
-    bool offer(const ScreenRect& frame, Instant now);
+    bool offer(const PixelRect& frame, Instant now);
 
-private:
+  private:
     Duration hold_;
-    std::optional<ScreenRect> candidate_;
+    std::optional<PixelRect> candidate_;
     Instant since_{};
 };
 
 // Where the Win+X content bridge goes in its owner's client area, and where the popup window
 // goes on screen, so that the frame lands on the target.
 struct QuickLinkMoves {
-    ScreenPoint bridge_client;
-    ScreenPoint popup_window;
+    PixelPoint bridge_client;
+    PixelPoint popup_window;
     friend bool operator==(const QuickLinkMoves&, const QuickLinkMoves&) = default;
 };
-QuickLinkMoves quick_link_moves(ScreenPoint target, const ScreenRect& frame,
-                                ScreenPoint bridge_client, const ScreenRect& popup_window);
+QuickLinkMoves quick_link_moves(PixelPoint target, const PixelRect& frame, PixelPoint bridge_client,
+                                const PixelRect& popup_window);
 
 }  // namespace vellora

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "graphics/window_cloak_win.hpp"
+#include "windowing/window_cloak_win.hpp"
 
 namespace vellora {
 

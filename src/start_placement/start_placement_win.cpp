@@ -25,7 +25,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-ScreenRect from_rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+PixelRect from_rect(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 DWORD window_process(HWND window) {
     DWORD pid = 0;
@@ -93,7 +95,7 @@ ComPtr<uia::IUIAutomation2> create_automation(DWORD timeout_ms) {
 }
 
 // The element's CurrentBoundingRectangle (left, top, width, height as doubles).
-std::optional<ScreenRect> element_bounds(uia::IUIAutomationElement* element) {
+std::optional<PixelRect> element_bounds(uia::IUIAutomationElement* element) {
     UniqueVariant value;
     if (FAILED(element->GetCurrentPropertyValue(uia::kBoundingRectanglePropertyId, value.get())) ||
         value.value().vt != (VT_ARRAY | VT_R8) || !value.value().parray) {
@@ -112,7 +114,7 @@ std::optional<ScreenRect> element_bounds(uia::IUIAutomationElement* element) {
     const double left = data[0], top = data[1], width = data[2], height = data[3];
     SafeArrayUnaccessData(array);
     auto px = [](double v) { return static_cast<std::int32_t>(std::lround(v)); };
-    return ScreenRect{px(left), px(top), px(left + width), px(top + height)};
+    return PixelRect{px(left), px(top), px(left + width), px(top + height)};
 }
 
 std::wstring element_class(uia::IUIAutomationElement* element) {
@@ -137,8 +139,8 @@ MovedWindow found_window(HWND window, DWORD pid) {
 bool open_start() { return open_start_by_key(); }
 
 // The Start host's frame, measured until it settles or the deadline passes.
-std::optional<ScreenRect> settled_start_frame(uia::IUIAutomation2* automation, HWND host,
-                                              Instant deadline) {
+std::optional<PixelRect> settled_start_frame(uia::IUIAutomation2* automation, HWND host,
+                                             Instant deadline) {
     ComPtr<uia::IUIAutomationElement> root;
     if (FAILED(automation->ElementFromHandle(host, root.put())) || !root) {
         return std::nullopt;
@@ -174,9 +176,9 @@ std::optional<ScreenRect> settled_start_frame(uia::IUIAutomation2* automation, H
 }
 
 // The Win+X menu's frame: the "MenuFlyout" at or above the focused element of the shell.
-std::optional<ScreenRect> focused_flyout_frame(uia::IUIAutomation2* automation,
-                                               uia::IUIAutomationTreeWalker* walker,
-                                               DWORD owner_pid) {
+std::optional<PixelRect> focused_flyout_frame(uia::IUIAutomation2* automation,
+                                              uia::IUIAutomationTreeWalker* walker,
+                                              DWORD owner_pid) {
     ComPtr<uia::IUIAutomationElement> element;
     if (FAILED(automation->GetFocusedElement(element.put())) || !element) {
         return std::nullopt;
@@ -237,7 +239,7 @@ bool start_menu_foreground() {
     return front && is_start_menu_window(front);
 }
 
-std::optional<ScreenPoint> start_anchor(HWND dock, const ScreenRect& frame) {
+std::optional<PixelPoint> start_anchor(HWND dock, const PixelRect& frame) {
     RECT dock_rect{};
     if (!GetWindowRect(dock, &dock_rect)) {
         return std::nullopt;
@@ -347,13 +349,13 @@ QuickLinkPlacement place_quick_link_menu(HWND owner, HWND dock) {
 
     HWND bridge = FindWindowExW(owner, nullptr,
                                 L"Windows.UI.Composition.DesktopWindowContentBridge", nullptr);
-    std::optional<ScreenPoint> bridge_client;
+    std::optional<PixelPoint> bridge_client;
     if (bridge) {
         RECT r{};
         if (GetWindowRect(bridge, &r)) {
             POINT p{r.left, r.top};
             if (ScreenToClient(owner, &p)) {
-                bridge_client = ScreenPoint{p.x, p.y};
+                bridge_client = PixelPoint{p.x, p.y};
             }
         }
     }
@@ -390,7 +392,7 @@ QuickLinkPlacement place_quick_link_menu(HWND owner, HWND dock) {
         result.popup = popup;
         const DWORD owner_pid = window_process(owner);
         FrameSettler settler(milliseconds(32));
-        std::optional<ScreenRect> frame;
+        std::optional<PixelRect> frame;
         while (clock.now() < deadline) {
             const auto candidate = focused_flyout_frame(automation.get(), walker.get(), owner_pid);
             const auto popup_rect = window_rect(popup);
@@ -457,7 +459,7 @@ bool set_window_position(HWND window, std::int32_t x, std::int32_t y) {
                         SWP_NOSENDCHANGING | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE) != FALSE;
 }
 
-std::optional<ScreenRect> window_rect(HWND window) {
+std::optional<PixelRect> window_rect(HWND window) {
     RECT r{};
     if (!window || !GetWindowRect(window, &r)) {
         return std::nullopt;

@@ -18,18 +18,18 @@ namespace vellora {
 enum class MovedState : std::uint8_t { Absent, Found, Moved };
 
 struct MovedWindow {
-    ScreenRect saved;  // before the move
+    PixelRect saved;  // before the move
     HWND window = nullptr;
     DWORD process_id = 0;
     MovedState state = MovedState::Absent;
-    ScreenPoint moved_to;
+    PixelPoint moved_to;
 };
 
 struct MovedChildWindow {
     HWND child = nullptr;
     HWND parent = nullptr;
-    ScreenPoint saved;     // client pixels of the parent, before the move
-    ScreenPoint moved_to;  // client pixels of the parent
+    PixelPoint saved;     // client pixels of the parent, before the move
+    PixelPoint moved_to;  // client pixels of the parent
 };
 
 struct StartPlacement {
@@ -56,7 +56,7 @@ bool is_start_menu_window(HWND window);
 bool start_menu_foreground();
 
 // None when the dock's rectangle or its monitor cannot be read.
-std::optional<ScreenPoint> start_anchor(HWND dock, const ScreenRect& frame);
+std::optional<PixelPoint> start_anchor(HWND dock, const PixelRect& frame);
 
 StartPlacement place_start_menu(bool place, HWND dock);
 QuickLinkPlacement place_quick_link_menu(HWND owner, HWND dock);
@@ -65,7 +65,7 @@ HWND find_quick_link_popup(HWND owner);
 
 bool offset_window(MovedWindow& moved, std::int32_t dx, std::int32_t dy);
 bool set_window_position(HWND window, std::int32_t x, std::int32_t y);
-std::optional<ScreenRect> window_rect(HWND window);
+std::optional<PixelRect> window_rect(HWND window);
 
 void fade_in_shell_window(MovedWindow& moved, std::int32_t slide);
 void fade_in_quick_link(HWND window);

@@ -18,20 +18,20 @@ class FakeShell final : public AppBarShell {
     // Shifts the rectangle the shell sets (the shell may adjust the request).
     std::int32_t set_nudge = 0;
     std::vector<std::string> log;
-    std::vector<AppBarRect> queried;
-    std::vector<AppBarRect> set;
+    std::vector<PixelRect> queried;
+    std::vector<PixelRect> set;
 
     bool register_bar() override {
         log.push_back("new");
         return accept_registration;
     }
-    AppBarRect query_position(AppBarRect want) override {
+    PixelRect query_position(PixelRect want) override {
         log.push_back("query");
         queried.push_back(want);
         want.bottom -= reserved_by_others;
         return want;
     }
-    AppBarRect set_position(AppBarRect want) override {
+    PixelRect set_position(PixelRect want) override {
         log.push_back("set");
         set.push_back(want);
         want.left += set_nudge;
@@ -40,7 +40,7 @@ class FakeShell final : public AppBarShell {
     void remove_bar() override { log.push_back("remove"); }
 };
 
-const AppBarRect kMonitor{0, 0, 1920, 1080};
+const PixelRect kMonitor{0, 0, 1920, 1080};
 
 AppBarRecord ready_record() {
     AppBarRecord record;
@@ -54,9 +54,9 @@ TEST(AppBarRules, FirstUpdateRegistersQueriesAndSets) {
     const auto rect = update_appbar_record(record, shell, kMonitor, 96);
     EXPECT_EQ(shell.log, (std::vector<std::string>{"new", "query", "set"}));
     ASSERT_EQ(shell.queried.size(), 1u);
-    EXPECT_EQ(shell.queried[0], (AppBarRect{0, 984, 1920, 1080}));
+    EXPECT_EQ(shell.queried[0], (PixelRect{0, 984, 1920, 1080}));
     ASSERT_TRUE(rect.has_value());
-    EXPECT_EQ(*rect, (AppBarRect{0, 984, 1920, 1080}));
+    EXPECT_EQ(*rect, (PixelRect{0, 984, 1920, 1080}));
     EXPECT_TRUE(record.registered);
 }
 
@@ -82,20 +82,20 @@ TEST(AppBarRules, NewHeightQueriesAndSetsOnlyWhenTheRectangleChanged) {
     shell.log.clear();
     const auto taller = update_appbar_record(record, shell, kMonitor, 120);
     EXPECT_EQ(shell.log, (std::vector<std::string>{"query", "set"}));
-    EXPECT_EQ(taller, (AppBarRect{0, 960, 1920, 1080}));
+    EXPECT_EQ(taller, (PixelRect{0, 960, 1920, 1080}));
 
     // Another monitor rectangle that yields the same strip: queried, but not set again.
     shell.log.clear();
     const auto same_strip = update_appbar_record(record, shell, {0, -200, 1920, 1080}, 120);
     EXPECT_EQ(shell.log, (std::vector<std::string>{"query"}));
-    EXPECT_EQ(same_strip, (AppBarRect{0, 960, 1920, 1080}));
+    EXPECT_EQ(same_strip, (PixelRect{0, 960, 1920, 1080}));
 }
 
 TEST(AppBarRules, TopFollowsTheSmallerOfWantedTopAndAnsweredBottom) {
     struct Case {
         const char* name;
-        AppBarRect answered;
-        AppBarRect expected;
+        PixelRect answered;
+        PixelRect expected;
     };
     const Case cases[] = {
         // The shell keeps the wanted strip.
@@ -114,9 +114,9 @@ TEST(AppBarRules, TopFollowsTheSmallerOfWantedTopAndAnsweredBottom) {
 }
 
 TEST(AppBarRules, ExtremeHeightsSaturate) {
-    const AppBarRect m{0, 0, 100, std::numeric_limits<std::int32_t>::min() + 5};
+    const PixelRect m{0, 0, 100, std::numeric_limits<std::int32_t>::min() + 5};
     EXPECT_EQ(appbar_wanted_rect(m, 100).top, std::numeric_limits<std::int32_t>::min());
-    const AppBarRect high{0, 0, 100, std::numeric_limits<std::int32_t>::max()};
+    const PixelRect high{0, 0, 100, std::numeric_limits<std::int32_t>::max()};
     EXPECT_EQ(appbar_wanted_rect(high, -10).top, std::numeric_limits<std::int32_t>::max());
 }
 

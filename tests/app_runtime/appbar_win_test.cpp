@@ -33,7 +33,7 @@ bool shell_knows(HWND window, UINT callback) {
 TEST(AppBar, RegistersReservesAndRemoves) {
     HWND dock = make_dock_window();
     ASSERT_NE(dock, nullptr);
-    const AppBarRect monitor{0, 0, 1920, 1080};
+    const PixelRect monitor{0, 0, 1920, 1080};
     {
         AppBarState state = new_appbar_state(dock);
         EXPECT_EQ(state.record.callback_message, RegisterWindowMessageW(L"Vellora.Vesk.AppBar"));

@@ -9,7 +9,7 @@
 
 #include "app_runtime/instance_rules.hpp"
 #include "fixtures/probe_logo_png.hpp"
-#include "graphics/window_class_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 namespace vellora {
 namespace {

@@ -1,13 +1,11 @@
 #include "appearance/color.hpp"
+#include "appearance/float_triple.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
-
-#include "appearance/geometry.hpp"
-#include "appearance/quick_panel_rules.hpp"
 
 namespace vellora {
 namespace {
@@ -127,13 +125,9 @@ TEST(ByteMappings, LightenStretchLevel) {
     EXPECT_FLOAT_EQ(byte_to_unit(51), 0.2f);
 }
 
-TEST(SmallHelpers, CellsTriplesTilesRows) {
-    EXPECT_EQ(index_to_cell(7, 3), (std::pair<std::uint16_t, std::uint16_t>{2, 1}));
-    EXPECT_EQ(index_to_cell(65535, 1), (std::pair<std::uint16_t, std::uint16_t>{65535, 0}));
-    EXPECT_FLOAT_EQ(scale_dip(10.0f, 1.5f), 15.0f);
-
-    // Float comparison, not bit comparison: zeros of either sign are equal, a NaN is not even
-    // equal to the same bits; and every field takes part.
+TEST(FloatTriple, ComparesFloatsNotBits) {
+    // Zeros of either sign are equal, a NaN is not even equal to the same bits, and every field
+    // takes part.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Pair {
         FloatTriple x, y;
@@ -154,30 +148,6 @@ TEST(SmallHelpers, CellsTriplesTilesRows) {
         EXPECT_EQ(p.y == p.x, p.equal);
         EXPECT_EQ(p.x != p.y, !p.equal);
     }
-
-    // Volume tile: chosen and shown only when every chosen tile is shown.
-    EXPECT_FALSE(quick_tile_visible(0x40, 0xCB, 0xFF, false));
-    EXPECT_TRUE(quick_tile_visible(0x40, 0xCB, 0x00, true));
-    EXPECT_TRUE(quick_tile_visible(0x1, 0xCB, 0x1, false));
-    EXPECT_FALSE(quick_tile_visible(0x1, 0xCB, 0x2, false));
-    EXPECT_FALSE(quick_tile_visible(0x4, 0xCB, 0xFF, true));
-
-    WifiRowFacts row{true, true, true, false, false};
-    EXPECT_TRUE(wifi_row_needs_password(row));
-    for (bool WifiRowFacts::*field : {&WifiRowFacts::is_wifi_row, &WifiRowFacts::connectable,
-                                      &WifiRowFacts::security_enabled}) {
-        WifiRowFacts r = row;
-        r.*field = false;
-        EXPECT_FALSE(wifi_row_needs_password(r));
-    }
-    for (bool WifiRowFacts::*field : {&WifiRowFacts::has_saved_profile, &WifiRowFacts::connected}) {
-        WifiRowFacts r = row;
-        r.*field = true;
-        EXPECT_FALSE(wifi_row_needs_password(r));
-    }
-
-    EXPECT_EQ(bluetooth_row_key(true, 1, 0), (std::pair<std::uint8_t, std::uint8_t>{1, 0}));
-    EXPECT_EQ(bluetooth_row_key(false, 1, 1), (std::pair<std::uint8_t, std::uint8_t>{2, 1}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace vellora::graphics {
 namespace {
 
 TEST(RecordingCanvas, RecordsCallsWithTheStateTheyWereDrawnUnder) {
-    RecordingCanvas canvas(SizeI{200, 100});
+    RecordingCanvas canvas(PixelSize{200, 100});
     canvas.fill_rounded_rect(RectF{1, 2, 30, 40}, 4, rgba(255, 0, 0));
     canvas.push_clip(RectF{0, 0, 50, 50});
     canvas.push_opacity(0.5f);

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "graphics/solid_icon_win.hpp"
-#include "graphics/test_window_class_win.hpp"
 #include "test_dock_command.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::menus {
 namespace {
 
 using namespace std::chrono_literals;
-using graphics::RectI;
-using graphics::ScreenPoint;
 using graphics::testing::dock_class_instance;
 using graphics::testing::ex_style;
 using graphics::testing::pump_messages;
@@ -19,7 +17,7 @@ using graphics::testing::solid_icon;
 using testing::command;
 
 const Instant t0 = Instant{} + 100s;
-const RectI kWork{0, 0, 1920, 1040};
+const PixelRect kWork{0, 0, 1920, 1040};
 
 // Rows: 0 header 7..31, 1 item 31..63, 2 separator 63..74, 3 inert 74..106, 4 item with a
 // shell icon 106..138, 5 submenu 138..170, 6 dock item 170..202; 209 DIP high.
@@ -34,7 +32,7 @@ std::vector<MenuEntry> rows() {
             MenuEntry::item("Dock", command(5), MenuIcon::dock_item("app:one"))};
 }
 
-ContextMenu make_menu(ScreenPoint anchor, double scale = 1, MenuAnchor how = MenuAnchor::above(),
+ContextMenu make_menu(PixelPoint anchor, double scale = 1, MenuAnchor how = MenuAnchor::above(),
                       std::vector<MenuEntry> entries = rows()) {
     auto m =
         create_menu_window(dock_class_instance(), std::move(entries), scale, true, kWork, anchor,
@@ -51,7 +49,7 @@ TEST(ContextMenuWindow, CreatedPlacedAndShownByItsFirstFrame) {
     EXPECT_EQ(ex_style(w) & (bits | WS_EX_TRANSPARENT), bits);
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_DOUBLE_EQ(menu.model().height(), 209);
-    EXPECT_EQ(menu.popup().position(), (ScreenPoint{400, 691}));
+    EXPECT_EQ(menu.popup().position(), (PixelPoint{400, 691}));
     EXPECT_TRUE(menu.glyphs().contains("Folder"));
     EXPECT_NE(menu.row_icon(4), nullptr);
     EXPECT_EQ(menu.row_icon(6), nullptr);  // dock items come from the dock's cache
@@ -85,8 +83,8 @@ TEST(ContextMenuWindow, CreatedPlacedAndShownByItsFirstFrame) {
 TEST(ContextMenuWindow, MouseChoosesARow) {
     ContextMenu menu = make_menu({400, 900});
     ASSERT_TRUE(paint_submenu_popup(menu, t0).ok());
-    const ScreenPoint top = menu.popup().position();
-    auto at = [&](int x, int y) { return ScreenPoint{top.x + x, top.y + y}; };
+    const PixelPoint top = menu.popup().position();
+    auto at = [&](int x, int y) { return PixelPoint{top.x + x, top.y + y}; };
     EXPECT_TRUE(menu_hover_at(menu, at(20, 40)));
     EXPECT_EQ(menu.model().hovered(), 1u);
     EXPECT_TRUE(menu_contains_point(menu, at(0, 0)));
@@ -107,9 +105,9 @@ TEST(ContextMenuWindow, MouseChoosesARow) {
     ASSERT_EQ(s.kind, MenuSelection::Kind::OpenSubmenu);
     EXPECT_EQ(s.anchor, at(0, 131));
     const SIZE px{menu.popup().pixel_size().width, menu.popup().pixel_size().height};
-    EXPECT_EQ(s.parent, (RectI{top.x, top.y, top.x + px.cx, top.y + px.cy}));
+    EXPECT_EQ(s.parent, (PixelRect{top.x, top.y, top.x + px.cx, top.y + px.cy}));
     ContextMenu sub = make_menu(s.anchor, 1, MenuAnchor::beside(s.parent), s.submenu);
-    EXPECT_EQ(sub.popup().position(), (ScreenPoint{s.parent.right + 6, s.anchor.y}));
+    EXPECT_EQ(sub.popup().position(), (PixelPoint{s.parent.right + 6, s.anchor.y}));
     ASSERT_TRUE(paint_submenu_popup(sub, t0).ok());
     EXPECT_TRUE(IsWindowVisible(sub.window()));
 }
@@ -175,8 +173,8 @@ TEST(ContextMenuWindow, CentredAndScaled) {
     ContextMenu menu = make_menu({1000, 1000}, 1.5, MenuAnchor::above_centred(),
                                  {MenuEntry::item("中文", command(1))});
     // 173.333 x 46 DIP -> 260 x 69 px.
-    EXPECT_EQ(menu.popup().pixel_size(), (graphics::SizeI{260, 69}));
-    EXPECT_EQ(menu.popup().position(), (ScreenPoint{870, 931}));
+    EXPECT_EQ(menu.popup().pixel_size(), (PixelSize{260, 69}));
+    EXPECT_EQ(menu.popup().position(), (PixelPoint{870, 931}));
 }
 
 }  // namespace

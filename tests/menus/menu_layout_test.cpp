@@ -7,8 +7,6 @@
 namespace vellora::menus {
 namespace {
 
-using graphics::RectI;
-using graphics::ScreenPoint;
 using testing::command;
 
 std::vector<MenuEntry> header_and_three_items() {
@@ -42,12 +40,12 @@ TEST(MenuLayout, Width) {
 }
 
 TEST(MenuPlacement, AboveTheAnchorWithinTheRoom) {
-    const RectI work{0, 0, 1920, 1040};
+    const PixelRect work{0, 0, 1920, 1040};
     struct Case {
-        ScreenPoint anchor;
+        PixelPoint anchor;
         double scale;
         MenuAnchor how;
-        ScreenPoint position;
+        PixelPoint position;
         double height;
     };
     const Case cases[] = {
@@ -68,39 +66,39 @@ TEST(MenuPlacement, AboveTheAnchorWithinTheRoom) {
 }
 
 TEST(MenuPlacement, SubmenuBesideItsParent) {
-    const RectI work{0, 0, 1000, 800};
+    const PixelRect work{0, 0, 1000, 800};
     const double w = 200, h = 134;  // 200 x 134 px at scale 1, gap 6
     // Room on the right: right of the parent, top at the anchor.
     MenuPlacement p =
         place_menu(w, h, 1, work, {300, 400}, MenuAnchor::beside({300, 380, 500, 600}));
-    EXPECT_EQ(p.position, (ScreenPoint{506, 400}));
+    EXPECT_EQ(p.position, (PixelPoint{506, 400}));
     EXPECT_DOUBLE_EQ(p.width, 200);
     EXPECT_DOUBLE_EQ(p.height, 134);
     // A parent at the right edge of the screen: the submenu opens on its left.
     p = place_menu(w, h, 1, work, {700, 400}, MenuAnchor::beside({700, 380, 990, 600}));
-    EXPECT_EQ(p.position, (ScreenPoint{494, 400}));
+    EXPECT_EQ(p.position, (PixelPoint{494, 400}));
     // The anchor is kept so the whole submenu stays on screen.
     p = place_menu(w, h, 1, work, {300, 760}, MenuAnchor::beside({100, 380, 300, 780}));
-    EXPECT_EQ(p.position, (ScreenPoint{306, 666}));
+    EXPECT_EQ(p.position, (PixelPoint{306, 666}));
     // No room on either side: above the parent when that has room...
     p = place_menu(w, h, 1, work, {10, 500}, MenuAnchor::beside({0, 400, 1000, 600}));
-    EXPECT_EQ(p.position, (ScreenPoint{0, 260}));
+    EXPECT_EQ(p.position, (PixelPoint{0, 260}));
     EXPECT_DOUBLE_EQ(p.height, 134);
     // ... else below it, as tall as the room there.
     p = place_menu(w, h, 1, work, {10, 60}, MenuAnchor::beside({0, 50, 1000, 700}));
-    EXPECT_EQ(p.position, (ScreenPoint{0, 706}));
+    EXPECT_EQ(p.position, (PixelPoint{0, 706}));
     EXPECT_DOUBLE_EQ(p.height, 94);
     // Some room on a side but not enough, and none above or below: squeezed into the wider side.
     p = place_menu(w, h, 1, work, {10, 100}, MenuAnchor::beside({150, 0, 880, 800}));
-    EXPECT_EQ(p.position, (ScreenPoint{0, 100}));  // 144 px on the left, 114 on the right
+    EXPECT_EQ(p.position, (PixelPoint{0, 100}));  // 144 px on the left, 114 on the right
     EXPECT_DOUBLE_EQ(p.width, 144);
     p = place_menu(w, h, 1, work, {10, 100}, MenuAnchor::beside({100, 0, 850, 800}));
-    EXPECT_EQ(p.position, (ScreenPoint{856, 100}));  // 94 px on the left, 144 on the right
+    EXPECT_EQ(p.position, (PixelPoint{856, 100}));  // 94 px on the left, 144 on the right
     EXPECT_DOUBLE_EQ(p.width, 144);
     // At scale 2 the sizes come back in DIPs and the gap is 12 px.
-    p = place_menu(w, h, 2, RectI{0, 0, 2000, 1600}, {300, 400},
+    p = place_menu(w, h, 2, PixelRect{0, 0, 2000, 1600}, {300, 400},
                    MenuAnchor::beside({300, 380, 500, 600}));
-    EXPECT_EQ(p.position, (ScreenPoint{512, 400}));
+    EXPECT_EQ(p.position, (PixelPoint{512, 400}));
     EXPECT_DOUBLE_EQ(p.width, 200);
     EXPECT_DOUBLE_EQ(p.height, 134);
 }

@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "base/com_win.hpp"
-#include "graphics/gui_object_count_win.hpp"
 #include "graphics/solid_icon_win.hpp"
-#include "graphics/test_window_class_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "test_dock_command.hpp"
+#include "windowing/gui_object_count_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 
 namespace vellora::menus {
 namespace {
 
 using namespace std::chrono_literals;
-using graphics::RectI;
-using graphics::ScreenPoint;
 using graphics::testing::dock_class_instance;
 using graphics::testing::GuiObjectCounts;
 using graphics::testing::pump_messages;
@@ -28,7 +26,7 @@ using graphics::testing::solid_icon;
 using testing::command;
 
 constexpr auto kFrame = 16ms;
-const RectI kWork{0, 0, 1920, 1040};
+const PixelRect kWork{0, 0, 1920, 1040};
 
 // Glyph, shell, file and dock-item icons, a header, a separator, a check mark and a submenu.
 std::vector<MenuEntry> rows() {
@@ -51,7 +49,7 @@ std::vector<MenuEntry> rows() {
 }
 
 // Every icon the menu asks for is a new handle the menu owns from then on.
-ContextMenu open_menu(std::vector<MenuEntry> entries, ScreenPoint anchor, const MenuAnchor& how,
+ContextMenu open_menu(std::vector<MenuEntry> entries, PixelPoint anchor, const MenuAnchor& how,
                       double scale) {
     auto m =
         create_menu_window(dock_class_instance(), std::move(entries), scale, true, kWork, anchor,
@@ -105,7 +103,7 @@ void menu_life(double scale) {
         ASSERT_EQ(menu.popup().state(), graphics::PopupState::Open);
 
         // The mouse wanders over the rows; every change is a new frame.
-        const ScreenPoint top = menu.popup().position();
+        const PixelPoint top = menu.popup().position();
         for (int y = 0; y < menu.popup().pixel_size().height; y += 9) {
             if (menu_hover_at(menu, {top.x + 20, top.y + y})) {
                 ASSERT_TRUE(paint_menu_popup(menu, dock_icons, now += kFrame).ok());

@@ -130,8 +130,8 @@ TEST(MenuModel, Wheel) {
 
 TEST(MenuModel, Selections) {
     MenuModel m = sample(100);
-    const graphics::ScreenPoint at{300, 500};
-    const graphics::SizeI px{300, 150};
+    const PixelPoint at{300, 500};
+    const PixelSize px{300, 150};
     const MenuSelection run = m.selection_for(4, at, px, 1.5);
     EXPECT_EQ(run.kind, MenuSelection::Kind::RunCommand);
     ASSERT_NE(run.command, nullptr);
@@ -147,8 +147,8 @@ TEST(MenuModel, Selections) {
     ASSERT_EQ(sub.submenu.size(), 1u);
     EXPECT_EQ(sub.submenu[0].label, "子项");
     // 7 DIP above the row: top + round((131 - 30) x 1.5) = 500 + 152.
-    EXPECT_EQ(sub.anchor, (graphics::ScreenPoint{300, 652}));
-    EXPECT_EQ(sub.parent, (graphics::RectI{300, 500, 600, 650}));
+    EXPECT_EQ(sub.anchor, (PixelPoint{300, 652}));
+    EXPECT_EQ(sub.parent, (PixelRect{300, 500, 600, 650}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<MenuEntry> rows() {
 }
 
 struct Painted {
-    RecordingCanvas canvas{SizeI{600, 600}};
+    RecordingCanvas canvas{PixelSize{600, 600}};
     MenuGlyphs glyphs;
 };
 

@@ -109,15 +109,15 @@ TEST(PreviewLayout, EdgesOfTheBounds) {
 }
 
 TEST(PreviewLayout, ThumbnailBoxesAndFitting) {
-    EXPECT_EQ(preview_thumbnail_box(0, 170, 1), (PreviewRect{6, 36, 172, 129}));
-    EXPECT_EQ(preview_thumbnail_box(1, 170, 1), (PreviewRect{182, 36, 348, 129}));
-    EXPECT_EQ(preview_thumbnail_box(0, 170, 1.5), (PreviewRect{9, 54, 258, 194}));
+    EXPECT_EQ(preview_thumbnail_box(0, 170, 1), (PixelRect{6, 36, 172, 129}));
+    EXPECT_EQ(preview_thumbnail_box(1, 170, 1), (PixelRect{182, 36, 348, 129}));
+    EXPECT_EQ(preview_thumbnail_box(0, 170, 1.5), (PixelRect{9, 54, 258, 194}));
 
-    const PreviewRect box{6, 36, 172, 129};  // 166 x 93
+    const PixelRect box{6, 36, 172, 129};  // 166 x 93
     // A wide window fills the width and is centred vertically.
-    EXPECT_EQ(fit_thumbnail_rect(box, 1600, 400), (PreviewRect{6, 61, 172, 103}));
+    EXPECT_EQ(fit_thumbnail_rect(box, 1600, 400), (PixelRect{6, 61, 172, 103}));
     // A tall one fills the height and is centred horizontally.
-    EXPECT_EQ(fit_thumbnail_rect(box, 300, 900), (PreviewRect{73, 36, 104, 129}));
+    EXPECT_EQ(fit_thumbnail_rect(box, 300, 900), (PixelRect{73, 36, 104, 129}));
     // A sliver stays at least one pixel.
     EXPECT_EQ(fit_thumbnail_rect(box, 100000, 1)->bottom - fit_thumbnail_rect(box, 100000, 1)->top, 1);
     EXPECT_FALSE(fit_thumbnail_rect(box, 0, 100));  // a minimised window has no size

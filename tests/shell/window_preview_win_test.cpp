@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "graphics/window_class_win.hpp"
 #include "shell/app_window_fixture_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 namespace vellora {
 namespace {

@@ -12,14 +12,14 @@ namespace {
 using std::chrono::milliseconds;
 
 TEST(StartAnchor, LeftEndOfTheDockAboveItsStartIcon) {
-    const ScreenRect work{0, 0, 1920, 1080};
-    const ScreenRect frame{500, 300, 1140, 1000};  // 640 x 700
+    const PixelRect work{0, 0, 1920, 1080};
+    const PixelRect frame{500, 300, 1140, 1000};  // 640 x 700
     struct Row {
         const char* name;
-        ScreenRect dock;
+        PixelRect dock;
         std::uint32_t dpi;
         std::int32_t overhang;
-        ScreenPoint expected;
+        PixelPoint expected;
     };
     const Row rows[] = {
         // Dock at the left edge of the work area: the margin keeps the menu in.
@@ -78,13 +78,13 @@ TEST(StartFade, SlideAndAlphaCurves) {
 }
 
 TEST(StartFrame, CountingRules) {
-    const ScreenRect host{0, 0, 800, 1000};
+    const PixelRect host{0, 0, 800, 1000};
     EXPECT_TRUE(start_frame_counts({10, 10, 600, 1001}, host, true));
     EXPECT_FALSE(start_frame_counts({10, 10, 600, 1002}, host, true));  // below the window
     EXPECT_FALSE(start_frame_counts({10, 10, 10, 500}, host, true));    // empty
     EXPECT_FALSE(start_frame_counts({10, 10, 600, 900}, host, false));  // another app in front
 
-    const ScreenRect popup{100, 100, 400, 500};
+    const PixelRect popup{100, 100, 400, 500};
     EXPECT_TRUE(quick_link_frame_counts({100, 100, 401, 501}, popup));
     EXPECT_FALSE(quick_link_frame_counts({99, 100, 300, 400}, popup));
     EXPECT_FALSE(quick_link_frame_counts({100, 100, 402, 400}, popup));
@@ -94,8 +94,8 @@ TEST(StartFrame, CountingRules) {
 TEST(StartFrame, SettlesOnlyAfterStayingStill) {
     ManualClock clock;
     FrameSettler settler(milliseconds(24));
-    const ScreenRect a{0, 0, 640, 700};
-    const ScreenRect b{0, 0, 640, 710};
+    const PixelRect a{0, 0, 640, 700};
+    const PixelRect b{0, 0, 640, 710};
     EXPECT_FALSE(settler.offer(a, clock.now()));
     clock.advance(milliseconds(16));
     EXPECT_FALSE(settler.offer(a, clock.now()));  // same, but only 16 ms
@@ -108,11 +108,11 @@ TEST(StartFrame, SettlesOnlyAfterStayingStill) {
 }
 
 TEST(QuickLink, MovesBridgeAndPopupByTheFrameOffset) {
-    const ScreenRect frame{300, 400, 600, 900};
-    const ScreenRect popup{280, 380, 620, 920};
+    const PixelRect frame{300, 400, 600, 900};
+    const PixelRect popup{280, 380, 620, 920};
     const QuickLinkMoves m = quick_link_moves({8, 100}, frame, {-50, -20}, popup);
-    EXPECT_EQ(m.bridge_client, (ScreenPoint{8 - 300 - 50, 100 - 400 - 20}));
-    EXPECT_EQ(m.popup_window, (ScreenPoint{8 - 20, 100 - 20}));
+    EXPECT_EQ(m.bridge_client, (PixelPoint{8 - 300 - 50, 100 - 400 - 20}));
+    EXPECT_EQ(m.popup_window, (PixelPoint{8 - 20, 100 - 20}));
 }
 
 TEST(CloakRecordOnWindow, PacksEveryFieldAndRefusesTornRecords) {

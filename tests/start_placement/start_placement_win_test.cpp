@@ -127,7 +127,7 @@ TEST(StartPlacementOnWine, MovesAreUndoneOnlyWhereTheyWereLeft) {
 
     ASSERT_TRUE(offset_window(moved, 30, 40));
     EXPECT_EQ(moved.state, MovedState::Moved);
-    EXPECT_EQ(moved.moved_to, (ScreenPoint{moved.saved.left + 30, moved.saved.top + 40}));
+    EXPECT_EQ(moved.moved_to, (PixelPoint{moved.saved.left + 30, moved.saved.top + 40}));
     restore_moved_window(moved);
     EXPECT_EQ(window_rect(host.window())->left, moved.saved.left);
     EXPECT_EQ(window_rect(host.window())->top, moved.saved.top);
@@ -154,7 +154,7 @@ TEST(StartPlacementOnWine, FadeEndsAtTheTargetFullyOpaque) {
     moved.state = MovedState::Moved;
     moved.moved_to = {100, 112};
     fade_in_shell_window(moved, 12);
-    EXPECT_EQ(moved.moved_to, (ScreenPoint{100, 100}));
+    EXPECT_EQ(moved.moved_to, (PixelPoint{100, 100}));
     EXPECT_EQ(window_rect(menu.get())->top, 100);
     BYTE alpha = 0;
     DWORD flags = 0;
@@ -171,7 +171,7 @@ TEST(StartPlacementOnWine, AnchorUsesTheOverhangProperty) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromWindow(dock.get(), MONITOR_DEFAULTTONEAREST), &info);
-    const ScreenRect frame{0, 0, 300, 400};
+    const PixelRect frame{0, 0, 300, 400};
     const auto anchor = start_anchor(dock.get(), frame);
     ASSERT_TRUE(anchor);
     const std::uint32_t dpi = GetDpiForWindow(dock.get());

@@ -1,0 +1,12 @@
+#pragma once
+// The process's own memory and CPU use, for run summaries and reports.
+
+#include "prototype_harness/prototype_harness.hpp"
+
+namespace vellora {
+
+// Private working set and private commit from the extended memory counters, kernel + user
+// time from the process times. A call that fails leaves its values 0.
+ProcessUsage process_usage_sample() noexcept;
+
+}  // namespace vellora
