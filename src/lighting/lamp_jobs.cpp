@@ -4,17 +4,17 @@
 #include <utility>
 
 #include "lighting/properties.hpp"
+#include "lighting/texts.hpp"
 
 namespace vellora::lighting {
 namespace {
 
-// Runs the operation under the client's lock and returns its result, or nullopt when the
-// thread's apartment could not be set up (the worker then ends without a reply).
+// Runs the operation under the client's lock and returns its result; without a client (there
+// is no lighting folder) the result is that error, so the page still gets its one reply.
 template <typename Operation>
-std::optional<LampResult> run_locked(const std::shared_ptr<SharedLightingClient>& shared,
-                                     Operation&& operation) {
+LampResult run_locked(const std::shared_ptr<SharedLightingClient>& shared, Operation&& operation) {
     if (!shared) {
-        return std::nullopt;
+        return text_error(kNoLightingFolderText);
     }
     std::lock_guard lock(shared->mutex);
     return operation(shared->client);
@@ -30,9 +30,7 @@ void read_lamp_job(std::shared_ptr<SharedLightingClient> client, LampState state
     }
     auto result = run_locked(
         client, [&](LightingClient& c) { return read_lamp_values(c, std::move(state)); });
-    if (result) {
-        (void)reply.try_send(std::move(*result));
-    }
+    (void)reply.try_send(std::move(result));
 }
 
 void refresh_lamp_job(std::shared_ptr<SharedLightingClient> client, LampState state,
@@ -43,8 +41,8 @@ void refresh_lamp_job(std::shared_ptr<SharedLightingClient> client, LampState st
     }
     auto result = run_locked(
         client, [&](LightingClient& c) { return read_lamp_values(c, std::move(state)); });
-    if (result && reply) {
-        reply(std::move(*result));
+    if (reply) {
+        reply(std::move(result));
     }
 }
 
@@ -57,8 +55,8 @@ void set_property_job(std::shared_ptr<SharedLightingClient> client, LampState st
     auto result = run_locked(client, [&](LightingClient& c) {
         return set_property_confirmed(c, std::move(state), name, value);
     });
-    if (result && reply) {
-        reply(std::move(*result));
+    if (reply) {
+        reply(std::move(result));
     }
 }
 
@@ -70,8 +68,8 @@ void set_seat_sensing_job(std::shared_ptr<SharedLightingClient> client, LampStat
     }
     auto result = run_locked(
         client, [&](LightingClient& c) { return set_seat_sensing(c, std::move(state), on); });
-    if (result && reply) {
-        reply(std::move(*result));
+    if (reply) {
+        reply(std::move(result));
     }
 }
 

@@ -234,6 +234,17 @@ json::Value run_lighting_self_test(const LightingPlatform& platform,
     if (mode == 0) {
         return check_report(client, listing->shown, listing->lamps);
     }
+    // A lamp the listing could not read is shown with its last stored state. Switching it and
+    // "restoring" those stored values would leave it other than the user left it, so it is read
+    // now, and a lamp that still cannot be read is not tested.
+    if (listing->shown.connection == LampConnection::Unknown) {
+        auto fresh = fetch_device_spec(client, clone_device(listing->shown.device),
+                                       std::optional(listing->shown));
+        if (!fresh) {
+            return failed_report(kUntestableLampText);
+        }
+        listing->shown = std::move(*fresh);
+    }
     return verify_report(client, listing->shown, listing->lamps);
 }
 

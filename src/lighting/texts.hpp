@@ -13,7 +13,8 @@ namespace vellora::lighting {
 inline constexpr std::string_view kLoginExpiredText = "米家登录已过期，请重新扫码连接。";
 inline constexpr std::string_view kCloudUnreachableText = "无法读取米家灯具，请确认灯具在线。";
 
-// Storage.
+// Storage. Without a lighting folder there is no client and nothing to read a lamp with.
+inline constexpr std::string_view kNoLightingFolderText = "无法读取灯具配置。";
 inline constexpr std::string_view kSaveLoginFailedText = "无法保存米家登录信息。";
 
 // Property calls.

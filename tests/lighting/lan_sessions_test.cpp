@@ -197,10 +197,27 @@ TEST_F(LightingLanExchange, HandshakeIsReusedForUpTo120Seconds) {
 }
 
 TEST_F(LightingLanExchange, StampCountsWholeSecondsSinceTheLastReply) {
-    ASSERT_TRUE(call().has_value());
-    fake.clock.advance(2500ms);
-    ASSERT_TRUE(call().has_value());
-    EXPECT_EQ(lamp.last_request_stamp, lamp.stamp + 7 + 2 + 1);
+    // Slow replies move the clock during the first exchange (the hello's reply, then the
+    // call's); the next stamp counts from the call's reply, not from the handshake.
+    struct Case {
+        std::chrono::milliseconds reply_delay;
+        std::chrono::milliseconds pause;
+        std::uint32_t seconds;
+    } cases[] = {
+        {3ms, 2500ms, 2},
+        {400ms, 700ms, 0},   // 1.1 s after the handshake
+        {400ms, 1700ms, 1},  // 2.1 s after the handshake
+    };
+    for (const auto& c : cases) {
+        sessions.sessions.at(123).open.reset();
+        network.reply_delay = c.reply_delay;
+        ASSERT_TRUE(call().has_value()) << c.reply_delay.count();
+        network.reply_delay = 3ms;
+        fake.clock.advance(c.pause);
+        ASSERT_TRUE(call().has_value()) << c.reply_delay.count();
+        EXPECT_EQ(lamp.last_request_stamp, lamp.stamp + 7 + c.seconds + 1)
+            << c.reply_delay.count() << " ms replies, " << c.pause.count() << " ms pause";
+    }
 }
 
 TEST_F(LightingLanExchange, SilenceFailsAtTheDeadlineAndPausesTenSeconds) {

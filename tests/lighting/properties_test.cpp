@@ -394,6 +394,29 @@ TEST_F(LightingProperties, SeatSensingKeepsTheLampsOwnBits) {
               "灯具未确认入座感应设置，请刷新后重试。");
 }
 
+TEST_F(LightingProperties, SeatSensingGivesTheLampTimeBeforeEachCheck) {
+    // The lamp shows the bit only from the third check after the write on.
+    cloud_model.values[{3, 1}] = json::Value::number_u64(5);
+    cloud_model.after_set = [](LampModel& m) { m.values[{3, 1}] = json::Value::number_u64(5); };
+    std::vector<std::pair<std::string, Instant>> calls;
+    fake.https.handler = [&, inner = fake.https.handler](const HttpsRequest& r) {
+        const bool get = r.path == "/app/miotspec/prop/get";
+        calls.emplace_back(get ? "get" : "set", fake.clock.now());
+        if (get && calls.size() == 5) {  // the bit's read, the write, then the third check
+            cloud_model.values[{3, 1}] = json::Value::number_u64(0x80000005u);
+        }
+        return inner(r);
+    };
+    auto on = set_seat_sensing(client, lamp_state(), true);
+    ASSERT_TRUE(on.ok()) << error_of(on);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[1].first, "set");
+    for (std::size_t i = 2; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, "get") << i;
+        EXPECT_EQ(calls[i].second - calls[i - 1].second, Duration(450ms)) << i;
+    }
+}
+
 TEST_F(LightingProperties, PowerSwitchUpdatesTheStoredSnapshotOfTheSameLamp) {
     const LampState s = lamp_state();
     ASSERT_TRUE(save_lighting_state(dir.path(), {s.device}, s).ok());

@@ -207,7 +207,10 @@ void list_lamps_job(std::shared_ptr<SharedLightingClient> client, std::optional<
     if (!apartment.ok()) {
         return;
     }
-    Result<LampListing> result = [&] {
+    Result<LampListing> result = [&]() -> Result<LampListing> {
+        if (!client) {
+            return text_error(kNoLightingFolderText);
+        }
         std::lock_guard lock(client->mutex);
         return list_cloud_lamps(client->client, std::move(previous));
     }();

@@ -8,6 +8,7 @@
 #include "lighting/lamp_jobs.hpp"
 #include "lighting/properties.hpp"
 #include "lighting/recipes/recipe_math.hpp"
+#include "lighting/texts.hpp"
 
 namespace vellora::lighting {
 namespace {
@@ -75,6 +76,10 @@ void cancel_all_recipe_runs() {
 
 void run_recipe_loop(Recipe recipe, LampState lamp, std::shared_ptr<SharedLightingClient> client,
                      RecipeCancelFlag cancel, RecipeOwner owner, Clock& clock) {
+    if (!client) {
+        unregister_run(lamp.device.id, cancel);
+        return;
+    }
     const Instant start = clock.now();
     RecipeWrites last;
     bool last_lan = false;
@@ -117,6 +122,9 @@ RecipeOutcome apply_recipe(const Recipe& recipe, const LampState& lamp,
 RecipeOutcome apply_recipe(const Recipe& recipe, const LampState& lamp,
                            std::shared_ptr<SharedLightingClient> client, RecipeOwner owner,
                            Clock& clock) {
+    if (!client) {
+        return RecipeFailed{std::string(kNoLightingFolderText)};
+    }
     auto normalized = normalize_recipe(recipe);
     if (!normalized) {
         return RecipeFailed{normalized.error().message()};

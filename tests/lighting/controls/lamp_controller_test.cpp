@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lighting/discovery/fake_mi_cloud.hpp"
+#include "lighting/fake_lamp.hpp"
+#include "lighting/lan/sessions.hpp"
 #include "lighting/recipes/lamp_builder.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -210,6 +212,83 @@ TEST_F(Controls, AFailedReadDropsPendingChangesAndTheReadyFlag) {
     queue_lamp_change(*c,
                       LampChange::value(LampControl::Brightness, 20));  // ignored until a good read
     EXPECT_FALSE(snapshot_lamp_controller(*c).pending);
+}
+
+TEST_F(Controls, WritesArePacedAndTheFirstReReadWaitsForTheLamp) {
+    // Two changes go out back to back; the pause after each depends on the path the write took,
+    // and the lamp is re-read only once it has had 350 ms to settle (then on the 20 ms poll).
+    struct Case {
+        const char* what;
+        bool lan;
+        Duration pause;
+    } cases[] = {
+        {"cloud", false, 125ms},
+        {"local network", true, 65ms},
+    };
+    for (const auto& c : cases) {
+        testing::FakeLampBrain brain(1001, "00112233445566778899aabbccddeeff");
+        testing::SimulatedLampNetwork network(brain, platform.clock);
+        network.reply_delay = 0ms;
+        platform.seams.udp = &network;
+        cloud.values["1001"] = testing::colour_lamp_values();
+        std::filesystem::remove(folder / "lan.dat");
+        if (c.lan) {
+            LanSessions hints;
+            add_lan_hint(hints, "1001", "192.168.1.50", "00112233445566778899aabbccddeeff");
+            save_lan_sessions(hints, platform.protector, folder.path());
+        }
+        std::vector<std::pair<std::string, Instant>> calls;
+        platform.https.handler = [&](const HttpsRequest& r) {
+            if (r.path.starts_with("/app/miotspec/prop/")) {
+                calls.emplace_back(r.path.ends_with("set") ? "set" : "get", platform.clock.now());
+            }
+            return cloud.answer(r);
+        };
+        brain.answer = [&](const std::string& method, const json::Value& params) {
+            const bool set = method == "set_properties";
+            calls.emplace_back(set ? "set" : "get", platform.clock.now());
+            auto& values = cloud.values["1001"];
+            std::vector<json::Value> out;
+            for (const auto& item : params.items()) {
+                const testing::PropKey key{*item.find("siid")->as_int<std::uint32_t>(),
+                                           *item.find("piid")->as_int<std::uint32_t>()};
+                json::Value answer = item;
+                answer.erase("value");
+                answer.set("code", json::Value::number_i64(0));
+                if (set) {
+                    values[key] = *item.find("value");
+                } else {
+                    answer.set("value", values[key]);
+                }
+                out.push_back(std::move(answer));
+            }
+            return json::Value::array(std::move(out));
+        };
+
+        ControllerRegistry own{
+            ControlsEnvironment{&platform.seams, [this] { return std::optional(folder.path()); }}};
+        auto controller = own.controller_for_lamp(device, nullptr);
+        refresh_lamp_controller(*controller, true);
+        ASSERT_TRUE(wait_for_control_worker(*controller, kWait)) << c.what;
+        calls.clear();
+        {
+            std::lock_guard hold(controller->client_mutex);
+            queue_lamp_change(*controller, LampChange::value(LampControl::Brightness, 70));
+            queue_lamp_change(*controller, LampChange::value(LampControl::Mode, 1));
+        }
+        ASSERT_TRUE(wait_for_control_worker(*controller, kWait)) << c.what;
+        ASSERT_GE(calls.size(), 3u) << c.what;
+        EXPECT_EQ(calls[0].first, "set") << c.what;
+        EXPECT_EQ(calls[1].first, "set") << c.what;
+        EXPECT_EQ(calls[2].first, "get") << c.what;
+        EXPECT_EQ(calls[1].second - calls[0].second, c.pause) << c.what;
+        const Duration settle = calls[2].second - calls[1].second;
+        EXPECT_GE(settle, Duration(350ms)) << c.what;
+        EXPECT_LT(settle, Duration(370ms)) << c.what;
+        EXPECT_EQ(network.opens, c.lan ? 1 : 0) << c.what;
+        EXPECT_EQ(cloud_value(3), json::Value::number_u64(70)) << c.what;
+        platform.seams.udp = nullptr;
+    }
 }
 
 TEST_F(Controls, UnforcedRefreshesComeEveryFiveSeconds) {

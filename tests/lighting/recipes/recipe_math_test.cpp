@@ -225,22 +225,46 @@ TEST(EvaluateRecipe, CandleStaysBetweenItsColoursAndWithinItsBrightness) {
     }
 }
 
-TEST(EvaluateRecipe, BlackBecomesOneExceptForTheStorm) {
-    const LampState lamp = colour_lamp();
-    for (std::uint8_t effect : {0, 1, 2, 3, 4}) {
-        auto r = normalize_recipe(recipe(effect, {"#000000", "#000000"}, 40, 10, 12));
-        ASSERT_TRUE(r.ok());
-        auto w = evaluate_recipe(*r, lamp, 1.5, false);
-        ASSERT_TRUE(w.ok());
-        EXPECT_EQ((*w)[0].second.as_u64(), 1u) << int(effect);
+TEST(EvaluateRecipe, BlackAndWhiteRulesOverEveryEffect) {
+    // On a lamp whose colour range starts at 0 only the recipe rule keeps black from reaching
+    // the lamp as 0 ("no colour"); the storm's colour is sent as it is.
+    LampState from_zero = colour_lamp();
+    from_zero.properties["color"].minimum = 0;
+    const LampState from_one = colour_lamp();
+    struct Case {
+        std::uint8_t effect;
+        std::uint64_t black_from_zero;
+        bool white_allowed;
+    } cases[] = {
+        {0, 1, true}, {1, 1, true}, {2, 1, false}, {3, 1, false}, {4, 1, false}, {5, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto black = normalize_recipe(recipe(c.effect, {"#000000", "#000000"}, 40, 10, 12));
+        ASSERT_TRUE(black.ok()) << int(c.effect);
+        for (double t : {0.0, 1.5, 7.0}) {  // the storm is calm at each of these
+            auto w = evaluate_recipe(*black, from_zero, t, false);
+            ASSERT_TRUE(w.ok()) << int(c.effect);
+            EXPECT_EQ((*w)[0].first, "color") << int(c.effect);
+            EXPECT_EQ((*w)[0].second.as_u64(), c.black_from_zero) << int(c.effect) << " at " << t;
+            w = evaluate_recipe(*black, from_one, t, false);
+            ASSERT_TRUE(w.ok()) << int(c.effect);
+            EXPECT_EQ((*w)[0].second.as_u64(), 1u) << int(c.effect) << " at " << t;
+        }
+
+        Recipe white = recipe(c.effect, {"#FFFFFF", "#FFFFFF"}, 40, 10, 12);
+        white.white = true;
+        white.temperature = 3000;
+        auto n = normalize_recipe(white);
+        EXPECT_EQ(n.ok(), c.white_allowed) << int(c.effect);
+        if (n.ok()) {
+            auto w = evaluate_recipe(*n, from_zero, 1.5, false);
+            ASSERT_TRUE(w.ok()) << int(c.effect);
+            EXPECT_EQ((*w)[0].first, "color-temperature") << int(c.effect);
+            EXPECT_EQ((*w)[0].second.as_u64(), 3000u) << int(c.effect);
+        } else {
+            EXPECT_EQ(n.error().message(), kRecipeInvalidText) << int(c.effect);
+        }
     }
-    auto storm = normalize_recipe(recipe(5, {"#000000"}, 40, 10, 12));
-    ASSERT_TRUE(storm.ok());
-    auto lamp_from_zero = lamp;
-    lamp_from_zero.properties["color"].minimum = 0;
-    auto w = evaluate_recipe(*storm, lamp_from_zero, 0, false);
-    ASSERT_TRUE(w.ok());
-    EXPECT_EQ((*w)[0].second.as_u64(), 0u);
 }
 
 TEST(EvaluateRecipe, PowerAndPropertyChecks) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "lighting/controls/lamp_controller.hpp"
 #include "lighting/discovery/device_definition.hpp"
 #include "lighting/discovery/fake_mi_cloud.hpp"
 #include "lighting/fake_lamp.hpp"
@@ -40,6 +42,21 @@ bool wait_for_runs_to_end(std::string_view lamp,
         [&] { return !running_recipe_id(lamp) && client.use_count() == 1; }, 1ms);
 }
 
+// The manual clock for an animation that should keep running for a while: each of its sleeps
+// also yields a moment of real time, so other threads get the client's lock in between.
+class PacedClock final : public Clock {
+  public:
+    explicit PacedClock(ManualClock& clock) : clock_(clock) {}
+    Instant now() const override { return clock_.now(); }
+    void sleep_for(Duration d) override {
+        clock_.advance(d);
+        std::this_thread::sleep_for(1ms);
+    }
+
+  private:
+    ManualClock& clock_;
+};
+
 class Recipes : public ::testing::Test {
   protected:
     Recipes() {
@@ -67,6 +84,8 @@ class Recipes : public ::testing::Test {
                   true};
     std::shared_ptr<SharedLightingClient> client;
     LampState lamp;
+    // A member, so that it outlives a run that failed to stop until the tear-down ends it.
+    PacedClock paced_clock{platform.clock};
 };
 
 TEST_F(Recipes, StaticRecipeIsWrittenOnceAndConfirmed) {
@@ -173,6 +192,93 @@ TEST_F(Recipes, AnimationOverTheLocalNetworkStepsEvery160Milliseconds) {
         EXPECT_EQ(writes[i] - writes[i - 1], Duration(160ms)) << i;
     }
     EXPECT_EQ(cloud.count("/miotspec/prop/set"), 0);
+}
+
+TEST_F(Recipes, ASlowWriteIsStillFollowedByTheShortestSleep) {
+    // A step lasts 1 s over the cloud, but a step whose write took longer still sleeps 10 ms.
+    struct Case {
+        Duration write_takes;
+        Duration step;
+    } cases[] = {
+        {0ms, 1s},
+        {600ms, 1s},
+        {1500ms, 1510ms},
+    };
+    for (const auto& c : cases) {
+        auto owner = make_recipe_owner();
+        std::vector<Instant> writes;
+        cloud.api["/miotspec/prop/set"] = [&](const json::Value& params) {
+            writes.push_back(platform.clock.now());
+            platform.clock.advance(c.write_takes);
+            if (writes.size() == 4) {
+                owner.reset();
+            }
+            std::vector<json::Value> items;
+            for (const auto& item : params.find("params")->items()) {
+                json::Value answer = item;
+                answer.erase("value");
+                answer.set("code", json::Value::number_i64(0));
+                items.push_back(std::move(answer));
+            }
+            return testing::ok_reply(json::Value::array(std::move(items)));
+        };
+        auto outcome = apply_recipe(animated("cycle-3", 3, {"#FF0000", "#00FF00", "#0000FF"}), lamp,
+                                    client, owner, platform.clock);
+        ASSERT_TRUE(std::holds_alternative<RecipeAnimationStarted>(outcome));
+        ASSERT_TRUE(wait_for_runs_to_end("1001", client));
+        ASSERT_EQ(writes.size(), 4u);
+        for (std::size_t i = 1; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i] - writes[i - 1], c.step)
+                << "write of "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(c.write_takes).count()
+                << " ms, step " << i;
+        }
+    }
+}
+
+TEST_F(Recipes, ADirectChangeOrAStaticRecipeStopsTheAnimation) {
+    ControllerRegistry registry{
+        ControlsEnvironment{&platform.seams, [this] { return std::optional(folder.path()); }}};
+    auto controller = registry.controller_for_lamp(device, nullptr);
+    refresh_lamp_controller(*controller, true);
+    ASSERT_TRUE(wait_for_control_worker(*controller, 60s));
+    auto owner = make_recipe_owner();
+    struct Case {
+        const char* what;
+        std::function<void()> interrupt;
+        std::uint64_t colour;  // what the lamp shows afterwards
+    } cases[] = {
+        {"static recipe",
+         [&] {
+             Recipe peach;
+             peach.name = "蜜桃日落";
+             peach.colors = {"#FF9E70"};
+             EXPECT_TRUE(std::holds_alternative<RecipeApplied>(
+                 apply_recipe(peach, lamp, client, owner, platform.clock)));
+         },
+         0xFF9E70},
+        {"direct change",
+         [&] {
+             queue_lamp_change(*controller, LampChange::value(LampControl::Color, 0x123456));
+             EXPECT_TRUE(wait_for_control_worker(*controller, 60s));
+         },
+         0x123456},
+    };
+    for (const auto& c : cases) {
+        const int sets_before = cloud.count("/miotspec/prop/set");
+        ASSERT_TRUE(std::holds_alternative<RecipeAnimationStarted>(
+            apply_recipe(animated("cycle-4", 3, {"#FF0000", "#00FF00", "#0000FF"}), lamp, client,
+                         owner, paced_clock)))
+            << c.what;
+        ASSERT_TRUE(vellora::testing::eventually(
+            [&] { return cloud.count("/miotspec/prop/set") >= sets_before + 2; }, 1ms))
+            << c.what;
+        c.interrupt();
+        EXPECT_FALSE(running_recipe_id("1001").has_value()) << c.what;
+        cancel_recipe_run("1001");  // a run that was not stopped must not spill into the next case
+        ASSERT_TRUE(wait_for_runs_to_end("1001", client)) << c.what;
+        EXPECT_EQ((cloud.values["1001"][{2, 5}]), json::Value::number_u64(c.colour)) << c.what;
+    }
 }
 
 TEST_F(Recipes, ANewerAnimationReplacesTheOlderOne) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lighting/recipes/recipe_math.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -167,6 +169,43 @@ TEST_F(RecipeStore, FailuresLeaveTheListAsItWas) {
     EXPECT_FALSE(delete_recipe(dir(), list, 16).ok());
     EXPECT_EQ(list.recipes, before.recipes);
     EXPECT_FALSE(list.last_deleted.has_value());
+}
+
+TEST_F(RecipeStore, ABackupThatCannotBeWrittenStopsTheSave) {
+    // "recipes.json.bak" is a folder with something in it, so it cannot be replaced; each change
+    // must then fail before "recipes.json" is touched.
+    struct Case {
+        const char* what;
+        std::function<Result<void>(RecipeList&)> change;
+    } cases[] = {
+        {"new recipe",
+         [&](RecipeList& l) { return save_recipe(dir(), l, user_recipe("三"), std::nullopt); }},
+        {"edit", [&](RecipeList& l) { return save_recipe(dir(), l, user_recipe("一改"), 16); }},
+        {"delete", [&](RecipeList& l) { return delete_recipe(dir(), l, 17); }},
+        {"restore", [&](RecipeList& l) { return restore_deleted_recipe(dir(), l); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        RecipeList list = load_recipe_list(dir());
+        ASSERT_TRUE(save_recipe(dir(), list, user_recipe("一"), std::nullopt).ok()) << c.what;
+        ASSERT_TRUE(save_recipe(dir(), list, user_recipe("二"), std::nullopt).ok()) << c.what;
+        ASSERT_TRUE(save_recipe(dir(), list, user_recipe("丢"), std::nullopt).ok()) << c.what;
+        ASSERT_TRUE(delete_recipe(dir(), list, 18).ok()) << c.what;
+        std::filesystem::remove(folder / "recipes.json.bak");
+        folder.write("recipes.json.bak/keep", "x");
+        const std::string before = folder.read("recipes.json");
+        const RecipeList unchanged = list;
+
+        const auto result = c.change(list);
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error().message(), kRecipeSaveFailedText) << c.what;
+        EXPECT_EQ(folder.read("recipes.json"), before) << c.what;
+        EXPECT_EQ(list.recipes, unchanged.recipes) << c.what;
+        EXPECT_EQ(list.last_deleted.has_value(), unchanged.last_deleted.has_value()) << c.what;
+        EXPECT_EQ(folder.list(), (std::vector<std::string>{"recipes.json", "recipes.json.bak"}))
+            << c.what;  // no temporary file left behind
+    }
 }
 
 }  // namespace

@@ -14,6 +14,15 @@ using testing::FakeMiCloud;
 using testing::FakePlatform;
 using testing::kColourSpecType;
 
+// The lamp's values in the fake cloud, readable in a failure message.
+std::string lamp_text(const std::map<testing::PropKey, json::Value>& values) {
+    std::string out;
+    for (const auto& [key, value] : values) {
+        out += std::to_string(key.second) + "=" + json::to_compact(value) + " ";
+    }
+    return out;
+}
+
 const std::string kColourValues =
     "{\"brightness\":50,\"color\":16711680,\"color-temperature\":4000,\"current-color-mode\":2,"
     "\"mode\":0,\"on\":true}";
@@ -149,6 +158,49 @@ TEST_F(SelfTest, VerifyRefusesWhatItCannotSafelyRestore) {
     cloud.values["1001"][{2, 1}] = json::Value::number_u64(1);  // an "on" that is no boolean
     EXPECT_EQ(run(1), "{\"error\":\"无法安全确定测试灯具的初始状态。\",\"passed\":false}");
     EXPECT_EQ(cloud.count("/miotspec/prop/set"), 0);
+}
+
+TEST_F(SelfTest, VerifyNeverRestoresAStoredStateItDidNotRead) {
+    // The lamp was last seen on at brightness 50; since then the user switched it off at 80.
+    // The listing cannot read it and shows the stored state; the verify run must work from what
+    // the lamp holds now, or not run at all.
+    struct Case {
+        const char* what;
+        int failed_reads;  // reads that fail, the listing's first
+        std::string report;
+    } cases[] = {
+        {"read again", 1,
+         "{\"original_power_restored\":true,\"original_settings_restored\":true,\"passed\":true,"
+         "\"power_confirmed\":true,\"property_changes\":{\"brightness\":true,\"color\":true,"
+         "\"color-temperature\":true,\"mode\":true}}"},
+        {"still unreadable", 2,
+         "{\"error\":\"无法安全确定测试灯具的初始状态。\",\"passed\":false}"},
+    };
+    for (const auto& c : cases) {
+        cloud.values["1001"] = testing::colour_lamp_values();
+        cloud.attach(platform);
+        testing::one_home(cloud, {device_entry("1001", "一", std::string(kColourSpecType), "m1")});
+        ASSERT_NE(run(0).find("\"passed\":true"), std::string::npos) << c.what;
+
+        cloud.values["1001"] = testing::colour_lamp_values(false);
+        cloud.values["1001"][{2, 3}] = json::Value::number_u64(80);
+        const std::string left_by_the_user = lamp_text(cloud.values["1001"]);
+        const int sets_before = cloud.count("/miotspec/prop/set");
+        int failing = c.failed_reads;
+        platform.https.handler = [&](const HttpsRequest& r) -> Result<HttpsReply> {
+            if (r.path == "/app/miotspec/prop/get" && failing > 0) {
+                --failing;
+                return Error(kEFail, "lost");
+            }
+            return cloud.answer(r);
+        };
+        EXPECT_EQ(run(1), c.report) << c.what;
+        EXPECT_EQ(failing, 0) << c.what;
+        EXPECT_EQ(lamp_text(cloud.values["1001"]), left_by_the_user) << c.what;
+        if (c.failed_reads > 1) {
+            EXPECT_EQ(cloud.count("/miotspec/prop/set"), sets_before) << c.what;
+        }
+    }
 }
 
 TEST(SelfTestPlan, TargetsFollowTheGrid) {
