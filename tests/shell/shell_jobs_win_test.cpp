@@ -84,7 +84,7 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     auto finished = collect(table, 1);
     ASSERT_EQ(finished.size(), 1u);  // exactly one reply
     EXPECT_EQ(finished[0].key, key);
-    ASSERT_TRUE(finished[0].reply.done);
+    ASSERT_TRUE(finished[0].reply.done());
     ASSERT_TRUE(finished[0].reply.process_id);
     ProcessReaper reaper(*finished[0].reply.process_id);
     EXPECT_TRUE(cell->get().has_value());
@@ -101,7 +101,7 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     ASSERT_TRUE(launch_item_shell_job(table, key, {app, second_cell, false, false}));
     finished = collect(table, 1);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_TRUE(finished[0].reply.done);
+    EXPECT_TRUE(finished[0].reply.done());
     EXPECT_FALSE(finished[0].reply.process_id);
     EXPECT_FALSE(second_cell->get());
 }
@@ -116,7 +116,7 @@ TEST(ShellJobsWin, SimpleJobsReplyOnce) {
     const auto finished = collect(table, 2);
     ASSERT_EQ(finished.size(), 2u);
     for (const auto& f : finished) {
-        EXPECT_FALSE(f.reply.done) << f.key;
+        EXPECT_FALSE(f.reply.done()) << f.key;
     }
     EXPECT_EQ(table.size(), 0u);
 }
