@@ -140,3 +140,19 @@ Result<T> with_context(Result<T> result, std::string_view step) {
             return std::move(vellora_try_r_).error().with_context(step); \
         }                                                                \
     } while (false)
+
+// Early return of a failed Result, else its value moved into `lhs`, which may declare a new
+// variable (`auto x`, `const auto& x`) or name an existing one. Expands to several statements,
+// so it cannot be the lone body of an unbraced if or loop. The expression may hold commas.
+#define VELLORA_ASSIGN_OR_RETURN(lhs, ...)                                                     \
+    VELLORA_ASSIGN_OR_RETURN_IMPL_(VELLORA_ERROR_CONCAT_(vellora_assign_r_, __COUNTER__), lhs, \
+                                   __VA_ARGS__)
+
+#define VELLORA_ERROR_CONCAT_INNER_(a, b) a##b
+#define VELLORA_ERROR_CONCAT_(a, b) VELLORA_ERROR_CONCAT_INNER_(a, b)
+#define VELLORA_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, ...) \
+    auto tmp = (__VA_ARGS__);                         \
+    if (!tmp.ok()) {                                  \
+        return std::move(tmp).error();                \
+    }                                                 \
+    lhs = std::move(tmp).value()

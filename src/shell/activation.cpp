@@ -340,7 +340,7 @@ ShellJobReply run_app_launch(ShellEnv& env, const LaunchRequest& request) {
     }
     auto outcome = activate_or_launch(env, request.app, try_activation);
     if (!outcome) {
-        return ShellJobReply::failed();
+        return ShellJobReply::failed(std::move(outcome).error());
     }
     return ShellJobReply::success(std::move(outcome->program_path), outcome->process_id);
 }

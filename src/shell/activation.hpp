@@ -45,7 +45,8 @@ std::optional<WindowEntry> find_steam_window(ShellEnv& env, std::span<const Wind
 std::optional<std::vector<std::string>> tray_chat_icon_names(const App& item);
 
 // The "app:" job's decision: launch when not running, otherwise activate (a new-window
-// request only activates for tray chat apps). Sets the launch-start cell when it launches.
+// request only activates for tray chat apps). Sets the launch-start cell when it launches. A
+// failure's reply keeps its error, so the user reads why (the texts above) in the dock notice.
 ShellJobReply run_app_launch(ShellEnv& env, const LaunchRequest& request);
 
 // A click on an item that has windows (UI thread).

@@ -296,12 +296,9 @@ Result<void> shell_execute_as_explorer(const std::string& file, const std::strin
     if (!dispatch) {
         return Error(kFailureHresult);
     }
-    auto provider = dispatch.query<IServiceProvider>(IID_IServiceProvider);
-    if (!provider) {
-        return provider.error();
-    }
+    VELLORA_ASSIGN_OR_RETURN(auto provider, dispatch.query<IServiceProvider>(IID_IServiceProvider));
     ComPtr<IShellBrowser> browser;
-    hr = (*provider)->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void());
+    hr = provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void());
     if (FAILED(hr)) {
         return error_from_hresult(static_cast<HResult>(hr));
     }
@@ -321,19 +318,14 @@ Result<void> shell_execute_as_explorer(const std::string& file, const std::strin
     if (FAILED(hr)) {
         return error_from_hresult(static_cast<HResult>(hr));
     }
-    auto folder_view = background.query<IShellFolderViewDual>(IID_IShellFolderViewDual);
-    if (!folder_view) {
-        return folder_view.error();
-    }
+    VELLORA_ASSIGN_OR_RETURN(auto folder_view,
+                             background.query<IShellFolderViewDual>(IID_IShellFolderViewDual));
     ComPtr<IDispatch> application;
-    hr = (*folder_view)->get_Application(application.put());
+    hr = folder_view->get_Application(application.put());
     if (FAILED(hr)) {
         return error_from_hresult(static_cast<HResult>(hr));
     }
-    auto shell = application.query<IShellDispatch2>(IID_IShellDispatch2);
-    if (!shell) {
-        return shell.error();
-    }
+    VELLORA_ASSIGN_OR_RETURN(auto shell, application.query<IShellDispatch2>(IID_IShellDispatch2));
     UniqueBstr file_text(wide(file));
     UniqueVariant args, dir, operation, show_value;
     if (!file_text.get() || !args.set_bstr(wide(arguments)) || !dir.set_bstr(wide(folder)) ||
@@ -341,8 +333,8 @@ Result<void> shell_execute_as_explorer(const std::string& file, const std::strin
         return Error(kEOutOfMemory);
     }
     show_value.set_i4(show);
-    hr = (*shell)->ShellExecute(file_text.get(), args.value(), dir.value(), operation.value(),
-                                show_value.value());
+    hr = shell->ShellExecute(file_text.get(), args.value(), dir.value(), operation.value(),
+                             show_value.value());
     if (FAILED(hr)) {
         return error_from_hresult(static_cast<HResult>(hr));
     }

@@ -12,25 +12,27 @@
 namespace vellora {
 namespace {
 
-// The common frame: a single-threaded apartment around the work (none: failed without work),
-// the payload dropped before the apartment ends, then the one reply.
+// The common frame: a single-threaded apartment around the work (none: failed with the
+// apartment's error, without work), the payload dropped before the apartment ends, then the
+// one reply.
 template <typename Work>
 void run_in_apartment(Sender<ShellJobReply>& reply, Work&& work) {
-    ShellJobReply result = ShellJobReply::failed();
+    ShellJobReply result;
     {
         RoInitScope apartment(true);
-        if (apartment.ok()) {
-            result = work();
-        }
+        result = apartment.ok()
+                     ? work()
+                     : ShellJobReply::failed(Error(static_cast<HResult>(apartment.hresult())));
     }
     reply.send(std::move(result));
 }
 
+// The tray helpers only say whether it worked; there is no text for the user.
 ShellJobReply from_flag(bool ok) {
-    return ok ? ShellJobReply::success() : ShellJobReply::failed();
+    return ok ? ShellJobReply::success() : ShellJobReply::failed(Error(kEFail));
 }
-ShellJobReply from_result(const Result<void>& r) {
-    return from_flag(r.ok());
+ShellJobReply from_result(Result<void> r) {
+    return r ? ShellJobReply::success() : ShellJobReply::failed(std::move(r).error());
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ void open_location_job(std::string path, Sender<ShellJobReply> reply) {
     run_in_apartment(reply, [&] {
         const auto arguments = open_location_arguments(path);
         if (!arguments) {
-            return ShellJobReply::failed();
+            return ShellJobReply::failed(Error(kEInvalidArg));
         }
         return from_result(shell_execute_as_explorer("explorer.exe", *arguments, std::string(),
                                                      std::string(), kShowNormal));

@@ -8,6 +8,13 @@ bool spawn_shell_job_thread(std::function<void()> body) {
     return start_detached_thread(std::move(body), "Vellora shell launch");
 }
 
+std::string ShellJobReply::notice_text(std::string_view fallback) const {
+    if (error && !error->message().empty()) {
+        return error->message();
+    }
+    return std::string(fallback);
+}
+
 bool LaunchStartCell::set(Instant when) {
     std::lock_guard lock(mutex_);
     if (value_) {
@@ -23,6 +30,9 @@ std::optional<Instant> LaunchStartCell::get() const {
 }
 
 namespace {
+
+// ERROR_TIMEOUT: the reply of a job that outlived its deadline.
+constexpr std::int64_t kWin32Timeout = 1460;
 
 std::string join_key(std::string_view prefix, std::initializer_list<std::string_view> texts) {
     std::string key(prefix);
@@ -95,9 +105,10 @@ std::vector<ShellJobTable::Finished> ShellJobTable::drain() {
         if (status == RecvStatus::Value) {
             finished.push_back({it->first, std::move(reply), false});
         } else if (status == RecvStatus::Disconnected) {
-            finished.push_back({it->first, ShellJobReply::failed(), false});
+            finished.push_back({it->first, ShellJobReply::failed(Error(kEAbort)), false});
         } else if (now - it->second.started >= deadline_) {
-            finished.push_back({it->first, ShellJobReply::failed(), true});
+            finished.push_back(
+                {it->first, ShellJobReply::failed(Error::from_win32(kWin32Timeout)), true});
         } else {
             ++it;
             continue;

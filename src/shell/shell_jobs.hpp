@@ -17,20 +17,29 @@
 #include "appearance/settings_records.hpp"
 #include "base/channel.hpp"
 #include "base/clock.hpp"
+#include "base/error.hpp"
 
 namespace vellora {
 
-// The one message a job sends. A channel closed without a message counts as failed.
+// The one message a job sends: what it started, or the error that stopped it. A channel closed
+// without a message counts as failed.
 struct ShellJobReply {
-    bool done = false;  // false: Failed (no error travels with it)
     std::optional<std::string> program_path;
     std::optional<std::uint32_t> process_id;
+    std::optional<Error> error;  // present exactly when the job failed
 
-    static ShellJobReply failed() { return {}; }
+    static ShellJobReply failed(Error why) { return {std::nullopt, std::nullopt, std::move(why)}; }
     static ShellJobReply success(std::optional<std::string> path = std::nullopt,
                                  std::optional<std::uint32_t> pid = std::nullopt) {
-        return {true, std::move(path), pid};
+        return {std::move(path), pid, std::nullopt};
     }
+
+    bool done() const noexcept { return !error.has_value(); }
+
+    // What the user is told about a failed job: the text the job wrote for the user (the error's
+    // message), or `fallback` when the failure came from the system without one.
+    std::string notice_text(std::string_view fallback) const;
+
     friend bool operator==(const ShellJobReply&, const ShellJobReply&) = default;
 };
 

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "base/error.hpp"
 #include "base/guid.hpp"
@@ -55,6 +58,66 @@ TEST(Error, ContextNamesEachStepOnTheWayUp) {
     EXPECT_EQ(start().error().message(), "starting the frame timer: Invalid parameter.");
     EXPECT_EQ(with_context(failing(), "reading").error().message(), "reading: Invalid parameter.");
     EXPECT_EQ(*with_context(Result<int>(4), "reading"), 4);
+}
+
+// Move-only, so a copy where a move belongs does not compile; also counts how often the
+// producing expression runs.
+struct AssignCounts {
+    int produced = 0;
+    int after_failure = 0;
+};
+
+Result<std::unique_ptr<int>> make_box(AssignCounts& counts, Result<int> source) {
+    ++counts.produced;
+    if (!source) {
+        return std::move(source).error();
+    }
+    return std::make_unique<int>(*source);
+}
+
+template <typename A, typename B>
+Result<int> sum_of(A a, B b) {
+    return static_cast<int>(a + b);
+}
+
+TEST(Error, AssignOrReturnMovesTheValueOrReturnsTheErrorOnce) {
+    const auto boxed_sum = [](AssignCounts& counts, Result<int> first,
+                              Result<int> second) -> Result<std::string> {
+        VELLORA_ASSIGN_OR_RETURN(auto a, make_box(counts, std::move(first)));
+        std::unique_ptr<int> b;
+        VELLORA_ASSIGN_OR_RETURN(b, make_box(counts, std::move(second)));
+        VELLORA_ASSIGN_OR_RETURN(const auto& c, sum_of<int, long>(*a, *b));
+        ++counts.after_failure;
+        return std::to_string(c);
+    };
+
+    struct Case {
+        Result<int> first;
+        Result<int> second;
+        int produced;
+        std::optional<Error> error;
+    };
+    const Error missing(hresult_from_win32(2), "系统找不到指定的文件。");
+    const Error refused(kEAbort, "应用尚未显示窗口");
+    const Case cases[] = {
+        {2, 40, 2, std::nullopt},
+        {missing, 40, 1, missing},
+        {2, refused, 2, refused},
+    };
+    for (const Case& c : cases) {
+        AssignCounts counts;
+        const auto r = boxed_sum(counts, c.first, c.second);
+        EXPECT_EQ(counts.produced, c.produced);
+        if (c.error) {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error(), *c.error);
+            EXPECT_EQ(counts.after_failure, 0);
+        } else {
+            ASSERT_TRUE(r.ok()) << r.error().text();
+            EXPECT_EQ(*r, "42");
+            EXPECT_EQ(counts.after_failure, 1);
+        }
+    }
 }
 
 TEST(Utf, StrictAndLossyConversions) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "shell/fake_shell_env.hpp"
+#include "testing/eventually.hpp"
 
 namespace vellora {
 namespace {
@@ -47,7 +49,73 @@ TEST(Activation, NotRunningLaunchesAndStampsTheStart) {
     EXPECT_EQ(cell->get(), env.clock_.now());
     // A failed launch is a failed job.
     env.launch_result = Error(kEFail, "x");
-    EXPECT_FALSE(run_app_launch(env, {kEditor, nullptr, false, false}).done);
+    EXPECT_FALSE(run_app_launch(env, {kEditor, nullptr, false, false}).done());
+}
+
+// The dock learns of a job's end only through the table's drain, on another thread than the
+// job's; the words activation chose for the user have to survive that trip, and a failure the
+// system reported without words leaves the dock's own notice in place.
+TEST(Activation, FailureTextsReachTheDrainedReply) {
+    const App steam = item("steam", "C:\\Steam\\steam.exe", "C:\\Steam\\steam.exe");
+    const App wechat = item("wx", "C:\\WX\\WeChat.exe", "C:\\WX\\WeChat.exe");
+    FakeWindow refusing = fake_window(10, 5, "C:\\Ed\\ed.exe");
+    refusing.accepts_foreground = false;
+
+    struct Case {
+        const char* name;
+        std::function<void(FakeShellEnv&)> arrange;
+        LaunchRequest request;
+        HResult hresult;
+        std::string notice;
+    };
+    const std::string fallback = "无法打开应用";
+    const Case cases[] = {
+        {"tray app unavailable",
+         [](FakeShellEnv& env) { env.add_process(9, "C:\\T\\tool.exe"); },
+         {item("vellora:tray:tool", "C:\\T\\tool.exe"), nullptr, true, false},
+         kEFail,
+         kTrayAppUnavailable},
+        {"chat app without tray entry",
+         [](FakeShellEnv& env) { env.add_process(9, "C:\\WX\\WeChat.exe"); },
+         {wechat, nullptr, false, false},
+         kEFail,
+         kTrayEntryMissing},
+        {"foreground refused",
+         [&](FakeShellEnv& env) { env.windows = {refusing}; },
+         {kEditor, nullptr, true, false},
+         kEFail,
+         kForegroundFailed},
+        {"window never shown",
+         [](FakeShellEnv&) {},
+         {steam, nullptr, true, false},
+         kEFail,
+         kNoWindowYet},
+        {"system error without text",
+         [](FakeShellEnv& env) { env.launch_result = Error::from_win32(2); },
+         {kEditor, nullptr, false, false},
+         static_cast<HResult>(0x80070002u),
+         fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeShellEnv env;
+        c.arrange(env);
+        ShellJobTable table;
+        ASSERT_TRUE(table.start(app_job_key(c.request.app.Id),
+                                [&env, request = c.request](Sender<ShellJobReply> reply) {
+                                    reply.send(run_app_launch(env, request));
+                                }));
+        std::vector<ShellJobTable::Finished> finished;
+        ASSERT_TRUE(vellora::testing::eventually([&] {
+            finished = table.drain();
+            return !finished.empty();
+        }));
+        ASSERT_EQ(finished.size(), 1u);
+        const ShellJobReply& reply = finished[0].reply;
+        ASSERT_FALSE(reply.done());
+        EXPECT_EQ(reply.error->hresult(), c.hresult);
+        EXPECT_EQ(reply.notice_text(fallback), c.notice);
+    }
 }
 
 TEST(Activation, RunningAppWithVisibleWindowIsActivated) {
@@ -110,14 +178,14 @@ TEST(Activation, HiddenWindows) {
 TEST(Activation, NewWindowRequests) {
     FakeShellEnv env;
     env.windows.push_back(fake_window(10, 5, "C:\\Ed\\ed.exe"));
-    EXPECT_TRUE(run_app_launch(env, {kEditor, nullptr, true, true}).done);
+    EXPECT_TRUE(run_app_launch(env, {kEditor, nullptr, true, true}).done());
     EXPECT_EQ(env.log, (std::vector<std::string>{"launch:C:\\Ed\\ed.exe"}));
 
     FakeShellEnv chat;
     const App qq = item("C:\\QQ\\QQ.exe", "C:\\QQ\\QQ.exe", "C:\\QQ\\QQ.exe");
     chat.tray_names_succeed = true;
     chat.windows.push_back(fake_window(20, 6, "C:\\QQ\\QQ.exe"));
-    EXPECT_TRUE(run_app_launch(chat, {qq, nullptr, true, true}).done);
+    EXPECT_TRUE(run_app_launch(chat, {qq, nullptr, true, true}).done());
     EXPECT_TRUE(logged(chat, "activate:20"));  // the visible window comes first
     EXPECT_FALSE(launched(chat));
 }

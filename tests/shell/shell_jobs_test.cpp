@@ -57,14 +57,17 @@ TEST_F(GatedJobs, DuplicateKeyRefusedUntilDrained) {
     };
     EXPECT_TRUE(table.start("app:a", body));
     EXPECT_TRUE(table.start("app:a", body));  // dropped, still "true"
-    EXPECT_TRUE(
-        table.start("app:b", [](Sender<ShellJobReply> r) { r.send(ShellJobReply::failed()); }));
+    const Error refused(kEFail, "窗口未能切换到前台");
+    EXPECT_TRUE(table.start(
+        "app:b", [&](Sender<ShellJobReply> r) { r.send(ShellJobReply::failed(refused)); }));
     EXPECT_EQ(table.size(), 2u);
 
     auto finished = drain_until(table, 1);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].key, "app:b");
-    EXPECT_FALSE(finished[0].reply.done);
+    EXPECT_FALSE(finished[0].reply.done());
+    EXPECT_EQ(finished[0].reply.error, refused);
+    EXPECT_EQ(finished[0].reply.notice_text("无法打开应用"), "窗口未能切换到前台");
     EXPECT_TRUE(table.outstanding("app:a"));
 
     release.set_value();
@@ -86,8 +89,10 @@ TEST_F(GatedJobs, JobEndingWithoutReplyIsFailed) {
     EXPECT_TRUE(table.start("jump:x", [](Sender<ShellJobReply>) {}));
     const auto finished = drain_until(table, 1);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_FALSE(finished[0].reply.done);
+    EXPECT_FALSE(finished[0].reply.done());
     EXPECT_FALSE(finished[0].timed_out);
+    EXPECT_EQ(finished[0].reply.error, Error(kEAbort));
+    EXPECT_EQ(finished[0].reply.notice_text("无法打开应用"), "无法打开应用");
 }
 
 TEST_F(GatedJobs, DeadlineFreesKeyAndDropsLateReply) {
@@ -105,7 +110,9 @@ TEST_F(GatedJobs, DeadlineFreesKeyAndDropsLateReply) {
     const auto finished = table.drain();
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_TRUE(finished[0].timed_out);
-    EXPECT_FALSE(finished[0].reply.done);
+    EXPECT_FALSE(finished[0].reply.done());
+    EXPECT_EQ(finished[0].reply.error, Error(static_cast<HResult>(0x800705B4u)));  // timeout
+    EXPECT_EQ(finished[0].reply.notice_text("无法打开应用"), "无法打开应用");
     EXPECT_FALSE(table.outstanding("app:hang"));
 
     // The key is usable again while the hung job still runs.

@@ -84,7 +84,7 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     auto finished = collect(table, 1);
     ASSERT_EQ(finished.size(), 1u);  // exactly one reply
     EXPECT_EQ(finished[0].key, key);
-    ASSERT_TRUE(finished[0].reply.done);
+    ASSERT_TRUE(finished[0].reply.done());
     ASSERT_TRUE(finished[0].reply.process_id);
     ProcessReaper reaper(*finished[0].reply.process_id);
     EXPECT_TRUE(cell->get().has_value());
@@ -101,7 +101,7 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     ASSERT_TRUE(launch_item_shell_job(table, key, {app, second_cell, false, false}));
     finished = collect(table, 1);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_TRUE(finished[0].reply.done);
+    EXPECT_TRUE(finished[0].reply.done());
     EXPECT_FALSE(finished[0].reply.process_id);
     EXPECT_FALSE(second_cell->get());
 }
@@ -113,10 +113,17 @@ TEST(ShellJobsWin, SimpleJobsReplyOnce) {
                                      "Vellora no such icon"));
     ASSERT_TRUE(start_tray_menu_job(table, tray_right_job_key("Vellora no such icon"),
                                     "Vellora no such icon"));
-    const auto finished = collect(table, 2);
-    ASSERT_EQ(finished.size(), 2u);
+    // A quote would end the /select argument early: refused before explorer is asked.
+    const std::string quoted = "C:\\a\" /e,\"C:\\b";
+    ASSERT_TRUE(start_open_location_job(table, open_location_job_key(quoted), quoted));
+    const auto finished = collect(table, 3);
+    ASSERT_EQ(finished.size(), 3u);
     for (const auto& f : finished) {
-        EXPECT_FALSE(f.reply.done) << f.key;
+        ASSERT_FALSE(f.reply.done()) << f.key;
+        const HResult expected = f.key.starts_with("location:") ? kEInvalidArg : kEFail;
+        EXPECT_EQ(f.reply.error->hresult(), expected) << f.key;
+        // Neither failure has words for the user: the dock says its own.
+        EXPECT_EQ(f.reply.notice_text("无法打开应用"), "无法打开应用") << f.key;
     }
     EXPECT_EQ(table.size(), 0u);
 }
