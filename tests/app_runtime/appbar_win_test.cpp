@@ -71,7 +71,7 @@ TEST(AppBar, MovesKeepOneRegistration) {
     HWND second = make_dock_window();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    const AppBarRect monitor{0, 0, 1920, 1080};
+    const PixelRect monitor{0, 0, 1920, 1080};
     const UINT callback = RegisterWindowMessageW(L"Vellora.Vesk.AppBar");
     {
         AppBarState held = new_appbar_state(first);
