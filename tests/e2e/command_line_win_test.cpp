@@ -30,9 +30,10 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         // A failed application run writes its error text as the report; never a dialog.
         {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"}, 1,
          "the dock is not available in this build (0x80004001)"},
-        // Quiet failures: no box with --background or --quit.
+        // Quiet failure: no box with --background.
         {{L"--background"}, 1, nullptr},
-        {{L"--quit"}, 1, nullptr},
+        // A quit request while nothing runs has nothing to do and ends at once.
+        {{L"--quit"}, 0, nullptr},
     };
     for (const auto& c : cases) {
         TempDir dir;

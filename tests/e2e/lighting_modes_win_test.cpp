@@ -80,10 +80,9 @@ TEST(VelloraLightingModes, StoredLampIsReportedUnreadWithoutALogin) {
         run_mode(reports, L"--lighting-check", 1),
         R"({"device_count":1,"lamps":[{"error":"米家登录已过期，请重新扫码连接。","model":"yeelink.light.color",)"
         R"("name":"床头灯","readable":false}],"passed":false,"values":{"on":true}})");
-    EXPECT_EQ(
-        run_mode(reports, L"--lighting-verify", 1),
-        R"({"original_power_restored":false,"original_settings_restored":false,"passed":false,)"
-        R"("power_confirmed":false,"property_changes":{}})");
+    // The stored state may be stale: verify writes nothing to a lamp it could not read afresh.
+    EXPECT_EQ(run_mode(reports, L"--lighting-verify", 1),
+              R"({"error":"无法安全确定测试灯具的初始状态。","passed":false})");
 }
 
 }  // namespace
