@@ -11,7 +11,7 @@
 namespace vellora::dock {
 
 class Cadence {
-public:
+  public:
     // Due at once, then every `period`.
     explicit Cadence(Duration period) noexcept : period_(period) {}
     // First due one `period` after `last_run`.
@@ -43,7 +43,7 @@ public:
     // The next tick runs the check whatever its period says.
     void make_due() noexcept { last_run_.reset(); }
 
-private:
+  private:
     Duration period_;
     std::optional<Instant> last_run_;
 };

@@ -62,8 +62,7 @@ Result<void> run_slow_step(const TickOptions& options, TickHost& host, Instant n
 
 // Ticks in which something moved end with a full repaint; the rest only keep the overlay and
 // the spectrum strip up to date.
-Result<void> present(FrameLoop& loop, TickHost& host, Instant now, bool changed,
-                     bool wave_redraw) {
+Result<void> present(FrameLoop& loop, TickHost& host, Instant now, bool changed, bool wave_redraw) {
     switch (choose_paint(changed, wave_redraw)) {
         case PaintChoice::full:
             VELLORA_TRY(host.paint_dock());
@@ -89,7 +88,8 @@ Result<TickEnd> run_frame_tick(FrameLoop& loop, const TickOptions& options, Tick
         return TickEnd::end_loop;
     }
     host.set_frame_time(now);
-    if (options.timed_run && now >= loop.loop_start && now - loop.loop_start >= *options.timed_run) {
+    if (options.timed_run && now >= loop.loop_start &&
+        now - loop.loop_start >= *options.timed_run) {
         return TickEnd::end_loop;
     }
     const double step_seconds = animation_step_seconds(frame_delta(loop.last_tick, now));
@@ -192,8 +192,7 @@ Result<TickEnd> run_frame_tick(FrameLoop& loop, const TickOptions& options, Tick
     }
 
     bool wave_redraw = false;
-    if (hiding.mode == ForegroundMode::none && host.media_area_shown() &&
-        loop.wave_step.due(now)) {
+    if (hiding.mode == ForegroundMode::none && host.media_area_shown() && loop.wave_step.due(now)) {
         wave_redraw = host.step_wave();
         loop.wave_step.mark(now);
     }

@@ -111,7 +111,7 @@ bool cadence_scan_due(const Cadence& scan, const ScanFacts& facts, Instant now) 
 // The steps of one tick, each carried out by the dock. Operations that can fail end the run with
 // their error; a true result means the step changed what the dock shows.
 class TickHost {
-public:
+  public:
     virtual ~TickHost() = default;
 
     virtual bool quit_requested() = 0;

@@ -17,8 +17,7 @@ constexpr std::uint32_t kDock = window_bit(WindowRole::dock);
 constexpr std::uint32_t kRuntime = window_bit(WindowRole::runtime);
 constexpr std::uint32_t kPreview = window_bit(WindowRole::window_preview);
 
-constexpr Row row(std::uint32_t windows, std::uint32_t message, A action,
-                  D dispatch = D::always) {
+constexpr Row row(std::uint32_t windows, std::uint32_t message, A action, D dispatch = D::always) {
     return Row{windows, M::fixed, message, C::none, action, dispatch};
 }
 
@@ -37,8 +36,8 @@ constexpr std::array kRows{
     Row{kDock, M::appbar_callback, 0, C::appbar_present, A::appbar_callback, D::always},
     row(kDock, wm::kRightButtonDown, A::right_press),
     row(kDock, wm::kRightButtonUp, A::right_release),
-    Row{window_bit(WindowRole::submenu) | window_bit(WindowRole::context_menu), M::any, 0,
-        C::none, A::context_menu, D::always},
+    Row{window_bit(WindowRole::submenu) | window_bit(WindowRole::context_menu), M::any, 0, C::none,
+        A::context_menu, D::always},
     whole_window(WindowRole::quick_controls, A::quick_controls),
     whole_window(WindowRole::tray_overflow, A::tray_overflow),
     whole_window(WindowRole::status_panel, A::status_panel),
@@ -48,8 +47,7 @@ constexpr std::array kRows{
     row(kPreview, wm::kLeftButtonDown, A::window_preview_press),
     Row{kAnyWindow, M::fixed, wm::kMouseWheel, C::wheel_in_window_preview, A::page_window_preview,
         D::always},
-    Row{kDock, M::fixed, wm::kMouseWheel, C::wheel_over_volume_button, A::volume_wheel,
-        D::always},
+    Row{kDock, M::fixed, wm::kMouseWheel, C::wheel_over_volume_button, A::volume_wheel, D::always},
     row(kDock, wm::kMiddleButtonDown, A::middle_press),
     row(kDock, wm::kLeftButtonDown, A::left_press),
     row(kDock, wm::kMouseMove, A::dock_mouse_move),
@@ -120,7 +118,9 @@ bool dispatched(D rule, std::uint32_t message) noexcept {
 
 }  // namespace
 
-std::span<const RoutingRow> routing_table() noexcept { return kRows; }
+std::span<const RoutingRow> routing_table() noexcept {
+    return kRows;
+}
 
 bool row_matches(const RoutingRow& r, const LoopMessage& message,
                  const RegisteredMessages& registered, const RouteFacts& facts) noexcept {

@@ -72,8 +72,8 @@ struct LoopMessage {
 // WM_MOUSEWHEEL, so the loop may leave them false for every other message.
 struct RouteFacts {
     bool appbar_present = false;
-    bool wheel_in_window_preview = false;    // the cursor lies in the shown window preview
-    bool wheel_over_volume_button = false;   // a dock wheel over the quick-controls button
+    bool wheel_in_window_preview = false;   // the cursor lies in the shown window preview
+    bool wheel_over_volume_button = false;  // a dock wheel over the quick-controls button
     bool tray_overflow_open = false;
     bool context_menu_open = false;
 };

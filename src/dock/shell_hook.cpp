@@ -26,8 +26,8 @@ ShellHookOutcome handle_flash(WindowHandle window, Instant now, FlashRecords& re
         }
         if (chat_flash) {
             records.chat_flash_throttle.mark(now);
-            records.next_badge_check = std::min(records.next_badge_check,
-                                                now + kFlashBadgeCheckDelay);
+            records.next_badge_check =
+                std::min(records.next_badge_check, now + kFlashBadgeCheckDelay);
             host.note_tracker_flash(now);
         }
     }

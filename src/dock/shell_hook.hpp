@@ -35,7 +35,7 @@ struct FlashRecords {
 
 // The parts of the dock the handling asks or tells.
 class ShellHookHost {
-public:
+  public:
     virtual ~ShellHookHost() = default;
     virtual bool launch_pending() = 0;
     virtual bool taskbar_guard_running() = 0;
