@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+#include "dock/cadence.hpp"
+#include "dock/frame_tick.hpp"
 #include "dock/item_layout.hpp"
 #include "dock/magnification.hpp"
 #include "dock/placement.hpp"
@@ -33,7 +35,7 @@ void run_ticks(benchmark::State& state, bool moving) {
     layout_item_frames(metrics, springs, frames);
     Instant now{};
     Instant last_tick = now;
-    CursorMonitorCadence cadence(now);
+    Cadence cadence(kMonitorCheckPeriod, now);
     const MagnificationGate gate{};
     double cursor = metrics.items_width / 3;
     std::size_t relayouts = 0;

@@ -115,18 +115,6 @@ bool render_size_changed(double old_scale, PixelSize old_size, double new_scale,
     return scale_changed(old_scale, new_scale) || old_size != new_size;
 }
 
-bool cursor_monitor_check_due(Instant last_check, Instant now) noexcept {
-    return now - last_check >= kCursorMonitorInterval;
-}
-
-bool CursorMonitorCadence::take(Instant now) noexcept {
-    if (!cursor_monitor_check_due(last_check_, now)) {
-        return false;
-    }
-    last_check_ = now;
-    return true;
-}
-
 WindowRaise dock_window_raise(bool keep_z_order, bool application_run, bool taskbar_guard_present,
                               bool window_visible) noexcept {
     const bool may_keep = keep_z_order || (application_run && !taskbar_guard_present);

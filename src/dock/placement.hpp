@@ -97,22 +97,6 @@ bool monitor_needs_relayout(const PlacedMonitor& placed, const MonitorMetrics& m
 bool render_size_changed(double old_scale, PixelSize old_size, double new_scale,
                          PixelSize new_size) noexcept;
 
-// The look for the cursor's monitor runs once half a second has passed since the last one,
-// however the ticks fall: a late tick runs it late instead of skipping it.
-inline constexpr Duration kCursorMonitorInterval = std::chrono::milliseconds(500);
-bool cursor_monitor_check_due(Instant last_check, Instant now) noexcept;
-
-class CursorMonitorCadence {
-  public:
-    explicit CursorMonitorCadence(Instant loop_start) noexcept : last_check_(loop_start) {}
-    // True when a look is due at `now`; the look then counts as made.
-    bool take(Instant now) noexcept;
-    Instant last_check() const noexcept { return last_check_; }
-
-  private:
-    Instant last_check_;
-};
-
 // How the dock and glass windows are moved: in place, keeping their z-order, or raised to the
 // top-most band (and shown).
 enum class WindowRaise : std::uint8_t { MoveOnly, RaiseTopmost };

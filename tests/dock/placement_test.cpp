@@ -210,58 +210,6 @@ TEST(FollowCursor, WhatAsksForARelayout) {
     EXPECT_FALSE(monitor_needs_relayout(banded, taller_taskbar));
 }
 
-// Ticks that keep missing a narrow window of the clock: 16 ms frames, then a stretch of slow
-// 45 ms ticks and a 130 ms stall.
-std::vector<milliseconds> uneven_ticks() {
-    std::vector<milliseconds> steps;
-    for (int i = 0; i < 40; ++i) {
-        steps.push_back(milliseconds(16));
-    }
-    for (int i = 0; i < 60; ++i) {
-        steps.push_back(milliseconds(45));
-    }
-    steps.push_back(milliseconds(130));
-    for (int i = 0; i < 30; ++i) {
-        steps.push_back(milliseconds(33));
-    }
-    return steps;
-}
-
-TEST(CursorMonitorCadence, RunsOnceHalfASecondHasPassedHoweverTheTicksFall) {
-    ManualClock clock;
-    const Instant start = clock.now();
-    CursorMonitorCadence cadence(start);
-    EXPECT_FALSE(cadence.take(start));
-
-    std::vector<Instant> checks{start};
-    milliseconds longest_tick{0};
-    for (milliseconds step : uneven_ticks()) {
-        clock.advance(step);
-        longest_tick = std::max(longest_tick, step);
-        if (cadence.take(clock.now())) {
-            checks.push_back(clock.now());
-        }
-    }
-    const Duration run = clock.now() - start;
-    ASSERT_GE(checks.size(), 2u);
-    EXPECT_GE(checks.size(), static_cast<std::size_t>(run / milliseconds(500 + 130)));
-    for (std::size_t i = 1; i < checks.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GE(checks[i] - checks[i - 1], milliseconds(500));
-        EXPECT_LT(checks[i] - checks[i - 1], milliseconds(500) + longest_tick);
-    }
-    EXPECT_LT(clock.now() - checks.back(), milliseconds(500) + longest_tick);
-}
-
-TEST(CursorMonitorCadence, ALateTickStillChecks) {
-    const Instant start{};
-    // 490 ms and 520 ms after the start both lie outside the first 20 ms of a half second.
-    EXPECT_FALSE(cursor_monitor_check_due(start, start + milliseconds(490)));
-    EXPECT_TRUE(cursor_monitor_check_due(start, start + milliseconds(520)));
-    EXPECT_TRUE(cursor_monitor_check_due(start, start + milliseconds(500)));
-    EXPECT_TRUE(cursor_monitor_check_due(start, start + milliseconds(5000)));
-}
-
 TEST(DockWindows, RaiseOnlyWhenTheZOrderMayNotBeKept) {
     struct Row {
         bool keep, application_run, guard, visible;
