@@ -113,7 +113,7 @@ BENCHMARK(BM_AppendSvgArc);
 menus::MenuCommand marker() {
     static const int token = 0;
     return menus::MenuCommand(std::shared_ptr<const void>{},
-                              reinterpret_cast<const DockCommand*>(&token));
+                              reinterpret_cast<const dock::DockCommand*>(&token));
 }
 
 // A dock item's menu of about `count` rows, with every kind of row and icon.

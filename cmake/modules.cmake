@@ -1,6 +1,8 @@
 # Every folder under src/ is one module and one static library. Files ending in _win.cpp are
 # built only for Windows and files ending in _posix.cpp only natively; everything else is
 # portable and built in both. New files are picked up without editing any CMake file.
+# A module's code lives in namespace vellora::<module>; base, the groundwork every module
+# uses, is vellora itself.
 
 set_property(GLOBAL PROPERTY VELLORA_ALL_MODULES "")
 

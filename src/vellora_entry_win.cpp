@@ -9,7 +9,7 @@
 #include "main/app_modes_win.hpp"
 #include "main/run_main.hpp"
 
-namespace vellora {
+namespace vellora::main {
 namespace {
 
 std::vector<std::u16string> process_arguments() {
@@ -39,6 +39,8 @@ std::uint8_t run_main() {
     return run_main_with(process_arguments(), modes);
 }
 
-}  // namespace vellora
+}  // namespace vellora::main
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return vellora::run_main(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return vellora::main::run_main();
+}

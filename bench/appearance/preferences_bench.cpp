@@ -8,9 +8,9 @@
 
 namespace {
 
-vellora::SettingsFileRead preferences_with_keys(int count) {
-    vellora::SettingsFileRead read;
-    read.status = vellora::SettingsFileRead::Status::Ok;
+vellora::appearance::SettingsFileRead preferences_with_keys(int count) {
+    vellora::appearance::SettingsFileRead read;
+    read.status = vellora::appearance::SettingsFileRead::Status::Ok;
     read.text = R"({"DockEnabled":true,"Theme":1)";
     for (int i = 0; i < count; ++i) {
         read.text += ",\"Extension" + std::to_string(i) + "\":" + std::to_string(i);
@@ -20,10 +20,11 @@ vellora::SettingsFileRead preferences_with_keys(int count) {
 }
 
 void BM_PatchedPreferences(benchmark::State& state) {
-    const vellora::SettingsFileRead read = preferences_with_keys(static_cast<int>(state.range(0)));
+    const vellora::appearance::SettingsFileRead read =
+        preferences_with_keys(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto patched =
-            vellora::patched_preferences(read, "DockEnabled", vellora::json::Value::boolean(false));
+        auto patched = vellora::appearance::patched_preferences(
+            read, "DockEnabled", vellora::json::Value::boolean(false));
         benchmark::DoNotOptimize(patched);
     }
     state.SetComplexityN(state.range(0));

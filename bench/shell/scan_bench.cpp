@@ -14,18 +14,20 @@ namespace {
 
 using namespace vellora;
 
-class NoDisplayNames final : public ExecutableFacts {
+class NoDisplayNames final : public shell::ExecutableFacts {
   public:
     std::optional<std::string> environment(const char*) const override {
         return std::string("C:\\Windows");
     }
-    std::optional<ExeDisplayName> display_name(const std::string&) override { return std::nullopt; }
+    std::optional<shell::ExeDisplayName> display_name(const std::string&) override {
+        return std::nullopt;
+    }
 };
 
-std::vector<App> make_pins() {
-    std::vector<App> pins;
+std::vector<appearance::App> make_pins() {
+    std::vector<appearance::App> pins;
     for (int i = 0; i < 40; ++i) {
-        App a;
+        appearance::App a;
         a.Id =
             "C:\\Program Files\\Vendor" + std::to_string(i) + "\\App" + std::to_string(i) + ".exe";
         a.Name = "App " + std::to_string(i);
@@ -36,12 +38,12 @@ std::vector<App> make_pins() {
     return pins;
 }
 
-RunningAppsFacts make_facts(const std::vector<App>& pins) {
-    RunningAppsFacts facts;
+shell::RunningAppsFacts make_facts(const std::vector<appearance::App>& pins) {
+    shell::RunningAppsFacts facts;
     for (int i = 0; i < 200; ++i) {
-        WindowEntry w;
+        shell::WindowEntry w;
         w.title = "Window " + std::to_string(i);
-        w.window = static_cast<WindowHandle>(0x1000 + i);
+        w.window = static_cast<shell::WindowHandle>(0x1000 + i);
         w.process_id = static_cast<std::uint32_t>(100 + i % 70);
         // Half the windows belong to pinned programs, the rest to 35 unpinned ones.
         const int program = i % 2 == 0 ? (i / 2) % 40 : 40 + (i % 35);
@@ -54,27 +56,27 @@ RunningAppsFacts make_facts(const std::vector<App>& pins) {
     }
     facts.foreground = 0x1000;
     facts.minimized = {0x1001, 0x1003};
-    facts.pin_executables = pin_executable_map(pins, [](const std::string& p) { return p; });
+    facts.pin_executables = shell::pin_executable_map(pins, [](const std::string& p) { return p; });
     return facts;
 }
 
 void BM_ClassifyWindows(benchmark::State& state) {
-    std::vector<WindowBasics> windows(200);
+    std::vector<shell::WindowBasics> windows(200);
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        WindowBasics& w = windows[i];
+        shell::WindowBasics& w = windows[i];
         w.visible = i % 3 != 0;
         w.class_name = i % 7 == 0 ? "#32770" : "Chrome_WidgetWin_1";
-        w.style = kWsOverlappedWindow;
-        w.ex_style = i % 5 == 0 ? kWsExToolWindow : 0;
+        w.style = shell::kWsOverlappedWindow;
+        w.ex_style = i % 5 == 0 ? shell::kWsExToolWindow : 0;
         w.has_owner = i % 4 == 0;
         w.rect = PixelRect{0, 0, 800, 600};
         w.process_id = static_cast<std::uint32_t>(100 + i);
     }
-    const EnumerationOptions options{false, true};
+    const shell::EnumerationOptions options{false, true};
     for (auto _ : state) {
         int accepted = 0;
-        for (const WindowBasics& w : windows) {
-            accepted += classify_window(w, options, 7) != WindowRole::Skip;
+        for (const shell::WindowBasics& w : windows) {
+            accepted += classify_window(w, options, 7) != shell::WindowRole::Skip;
         }
         benchmark::DoNotOptimize(accepted);
     }
@@ -82,11 +84,11 @@ void BM_ClassifyWindows(benchmark::State& state) {
 BENCHMARK(BM_ClassifyWindows);
 
 void BM_AssignWindowsToPins(benchmark::State& state) {
-    const std::vector<App> pins = make_pins();
-    const RunningAppsFacts facts = make_facts(pins);
+    const std::vector<appearance::App> pins = make_pins();
+    const shell::RunningAppsFacts facts = make_facts(pins);
     NoDisplayNames names;
     for (auto _ : state) {
-        auto items = build_running_apps(pins, true, facts, names);
+        auto items = shell::build_running_apps(pins, true, facts, names);
         benchmark::DoNotOptimize(items);
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -65,4 +65,4 @@ void forget_appbar_registration(AppBarRecord& record) noexcept {
     record.last_set.reset();
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

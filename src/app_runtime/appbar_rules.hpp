@@ -9,7 +9,7 @@
 
 #include "base/geometry.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 inline constexpr std::u16string_view kAppBarMessageName = u"Vellora.Vesk.AppBar";
 
@@ -57,4 +57,4 @@ void remove_appbar_record(AppBarRecord& record, AppBarShell& shell);
 // Explorer restarted).
 void forget_appbar_registration(AppBarRecord& record) noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -86,4 +86,4 @@ void remove_appbar(AppBarState& state) {
     state.registration.release();
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

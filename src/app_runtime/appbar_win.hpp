@@ -10,7 +10,7 @@
 #include "app_runtime/appbar_rules.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 // A window's registration as an application desktop toolbar, ended when its owner goes.
 struct AppBarRegistrationTraits {
@@ -38,4 +38,4 @@ std::optional<PixelRect> update_appbar(AppBarState& state, const PixelRect& moni
 // ABM_REMOVE when registered.
 void remove_appbar(AppBarState& state);
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

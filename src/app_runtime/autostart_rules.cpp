@@ -2,7 +2,7 @@
 
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<std::u16string> autostart_command(std::u16string_view executable_p
     return command;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 inline constexpr std::u16string_view kRunKeyPath =
     u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -26,4 +26,4 @@ constexpr bool autostart_size_present(std::uint32_t size_bytes) noexcept {
     return size_bytes > 2;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -8,7 +8,7 @@
 #include "app_runtime/autostart_rules.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool set_autostart(bool enable) noexcept {
     }
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

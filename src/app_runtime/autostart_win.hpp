@@ -1,7 +1,7 @@
 #pragma once
 // The autostart value "VelloraDock" under the current user's Run key.
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 // True when the value exists and holds at least one character.
 bool autostart_enabled() noexcept;
@@ -11,4 +11,4 @@ bool autostart_enabled() noexcept;
 // nothing to delete.
 bool set_autostart(bool enable) noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

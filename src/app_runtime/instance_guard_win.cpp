@@ -6,7 +6,7 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool quit_requested(const InstanceGuard& guard) noexcept {
     return guard.quit_event && WaitForSingleObject(guard.quit_event.get(), 0) == WAIT_OBJECT_0;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -12,7 +12,7 @@
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 // Held by the application instance for its whole run; dropping it releases every name.
 struct InstanceGuard {
@@ -32,4 +32,4 @@ Result<std::optional<InstanceGuard>> check_single_instance(std::uint8_t settings
 // True once another start has asked this instance to quit through the quit event.
 bool quit_requested(const InstanceGuard& guard) noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

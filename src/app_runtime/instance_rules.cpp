@@ -1,6 +1,6 @@
 #include "app_runtime/instance_rules.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 FirstInstancePlan plan_first_instance(const InstanceRequest& request) noexcept {
     FirstInstancePlan plan;
@@ -53,4 +53,4 @@ std::string instance_handoff_report(bool quit) {
     return text;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 // Names shared with other processes of the session.
 inline constexpr std::u16string_view kAppMutexName = u"Local\\VelloraVesk.App";
@@ -80,4 +80,4 @@ std::optional<ActivationRequest> decode_activation(std::uintptr_t wparam) noexce
 // The compact report of a start that handed its request over (or had nothing to ask).
 std::string instance_handoff_report(bool quit);
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

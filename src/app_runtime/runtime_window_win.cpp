@@ -11,7 +11,7 @@
 #include "base/win_error_win.hpp"
 #include "windowing/window_class_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 namespace {
 
@@ -69,7 +69,7 @@ Result<RuntimeWindow> create_runtime_window(HINSTANCE instance,
                                             std::span<const std::uint8_t> logo_png, Clock& clock) {
     RuntimeWindow runtime;
     runtime.clock = &clock;
-    auto window = graphics::create_popup_window(
+    auto window = windowing::create_popup_window(
         instance, std::wstring_view(wide(kRuntimeWindowTitle), kRuntimeWindowTitle.size()), 0);
     if (!window) {
         return std::move(window).error();
@@ -148,4 +148,4 @@ UINT show_tray_menu(RuntimeWindow& runtime, bool dock_enabled) noexcept {
     return chosen > 0 ? static_cast<UINT>(chosen) : 0;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -12,7 +12,7 @@
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 // The notification-area icon a window added, removed again when its owner goes.
 struct TrayIconKey {
@@ -63,4 +63,4 @@ bool on_taskbar_created(RuntimeWindow& runtime, UINT message) noexcept;
 // Shows the tray menu at the cursor and returns the chosen command id, 0 for none.
 UINT show_tray_menu(RuntimeWindow& runtime, bool dock_enabled) noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

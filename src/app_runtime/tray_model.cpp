@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 std::array<TrayMenuRow, 4> tray_menu_rows(bool dock_enabled) noexcept {
     return {{
@@ -35,4 +35,4 @@ std::array<char16_t, 128> tray_tip_field(std::u16string_view tip) noexcept {
     return field;
 }
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -9,7 +9,7 @@
 
 #include "base/clock.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 
 inline constexpr std::uint32_t kTrayIconId = 1;
 inline constexpr std::uint32_t kTrayCallbackMessage = 0x80C9;  // WM_APP + 0xC9
@@ -47,4 +47,4 @@ bool tray_retry_due(const TrayIconSchedule& schedule, Instant now) noexcept;
 // NUL-terminated, never ending in half of a surrogate pair.
 std::array<char16_t, 128> tray_tip_field(std::u16string_view tip) noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::app_runtime

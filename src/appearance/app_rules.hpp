@@ -10,7 +10,7 @@
 
 #include "base/unicode_case.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 inline constexpr std::string_view kTrayKeyPrefix = "vellora:tray:";
 
@@ -41,4 +41,4 @@ bool same_app(const A& a, const B& b, ExecutablesMatch&& executables_match) {
     return static_cast<bool>(executables_match(a, b));
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

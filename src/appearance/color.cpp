@@ -4,7 +4,7 @@
 
 #include "base/unicode_case.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 int hex_digit(char c) {
@@ -129,4 +129,4 @@ std::uint8_t level_to_byte(float x) {
     return round_to_byte(std::pow(x, 1.42f) * 48.0f);
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

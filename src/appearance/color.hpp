@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::appearance {
 
 using PackedColor = std::uint32_t;
 
@@ -55,4 +55,4 @@ constexpr float byte_to_unit(std::uint8_t b) noexcept {
     return static_cast<float>(b) / 255.0f;
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vellora {
+namespace vellora::appearance {
 
 // Three floats and a tag; equal only when all three floats compare equal (a NaN never does).
 struct FloatTriple {
@@ -15,4 +15,4 @@ struct FloatTriple {
     friend constexpr bool operator==(const FloatTriple&, const FloatTriple&) = default;
 };
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-namespace vellora {
+namespace vellora::appearance {
 
 bool key_is_down(int virtual_key) noexcept {
     return GetAsyncKeyState(virtual_key) < 0;
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 
-namespace vellora::record_reader {
+namespace vellora::appearance::record_reader {
 
 // ERROR_INVALID_DATA as an HRESULT: the text is JSON but not the record expected.
 inline constexpr HResult kInvalidData = static_cast<HResult>(0x8007000Du);
@@ -160,4 +160,4 @@ inline Result<void> read_optional_text(const json::Value& v, std::string_view fi
     return {};
 }
 
-}  // namespace vellora::record_reader
+}  // namespace vellora::appearance::record_reader

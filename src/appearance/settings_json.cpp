@@ -4,7 +4,7 @@
 
 #include "appearance/record_reader.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 using record_reader::FieldKey;
@@ -387,4 +387,4 @@ json::Value notice_keys_to_json(const NoticeKeySet& keys) {
     return json::Value::array(std::move(items));
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

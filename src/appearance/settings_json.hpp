@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 // Pins as stored: null elements are kept here and dropped by the store's clean-up.
 using PinsFile = std::vector<std::optional<App>>;
@@ -45,4 +45,4 @@ json::Value pins_to_json(std::span<const App> pins);
 json::Value notice_key_to_json(const NoticeKey& key);
 json::Value notice_keys_to_json(const NoticeKeySet& keys);
 
-}  // namespace vellora
+}  // namespace vellora::appearance

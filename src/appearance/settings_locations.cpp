@@ -1,6 +1,6 @@
 #include "appearance/settings_locations.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 std::filesystem::path choose_data_folder(
     const std::optional<std::filesystem::path>& data_dir,
@@ -34,4 +34,4 @@ std::filesystem::path choose_style_path(
     return std::filesystem::path("dock-style.json");
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

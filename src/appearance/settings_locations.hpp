@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace vellora {
+namespace vellora::appearance {
 
 struct SettingsLocations {
     std::filesystem::path data_folder;
@@ -27,4 +27,4 @@ std::filesystem::path choose_style_path(
     const std::optional<std::filesystem::path>& style_file,
     const std::optional<std::filesystem::path>& executable_path);
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace vellora {
+namespace vellora::appearance {
 
 std::optional<std::filesystem::path> local_app_data_from_environment() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -68,4 +68,4 @@ SettingsLocations settings_locations(const std::optional<std::filesystem::path>&
     return out;
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

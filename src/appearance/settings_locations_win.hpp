@@ -6,7 +6,7 @@
 
 #include "appearance/settings_locations.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 // LOCALAPPDATA from the environment; absent when unset or empty.
 std::optional<std::filesystem::path> local_app_data_from_environment();
@@ -19,4 +19,4 @@ std::optional<std::filesystem::path> current_executable_path();
 SettingsLocations settings_locations(const std::optional<std::filesystem::path>& data_dir,
                                      const std::optional<std::filesystem::path>& style_file);
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -2,7 +2,7 @@
 
 #include "appearance/settings_json.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 SeasonKind effective_season(const Preferences& preferences) {
     if (preferences.DockSeason) {
@@ -54,4 +54,4 @@ bool pins_equal(std::span<const App> a, std::span<const App> b) {
     return true;
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-namespace vellora {
+namespace vellora::appearance {
 
 // Seasonal effect of the dock. Stored as a byte so out-of-range values can travel (they act
 // as Auto when written).
@@ -121,4 +121,4 @@ struct NoticeKey {
 
 using NoticeKeySet = std::set<NoticeKey>;
 
-}  // namespace vellora
+}  // namespace vellora::appearance

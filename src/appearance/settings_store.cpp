@@ -13,7 +13,7 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 constexpr int kErrorNoUnicodeTranslation = 1113;  // ERROR_NO_UNICODE_TRANSLATION
@@ -320,4 +320,4 @@ Result<std::filesystem::path> import_shortcut(SettingsStore& store,
     return destination;
 }
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -16,7 +16,7 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 
 inline constexpr std::string_view kPreferencesFile = "preferences.json";
 inline constexpr std::string_view kDockSettingsFile = "dock-settings.json";
@@ -99,4 +99,4 @@ SettingsFileRead read_settings_file(const std::filesystem::path& path);
 Result<json::Value> patched_preferences(const SettingsFileRead& current, std::string_view key,
                                         json::Value value);
 
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -11,7 +11,7 @@
 
 namespace vellora::graphics {
 
-namespace abi = composition_abi;
+namespace abi = platform::composition_abi;
 
 namespace {
 

@@ -34,10 +34,13 @@ class GlassBackdrop {
     friend Result<void> set_glass_opacity(GlassBackdrop&, float) noexcept;
     void release() noexcept;
 
-    ComPtr<composition_abi::ICompositionTarget> target_;  // the desktop window target, topmost
-    ComPtr<composition_abi::IVisual> root_;               // the container visual
-    ComPtr<composition_abi::ICompositionRoundedRectangleGeometry> geometry_;  // the clip's shape
-    ComPtr<composition_abi::ICompositionColorBrush> tint_;
+    // The desktop window target, topmost.
+    ComPtr<platform::composition_abi::ICompositionTarget> target_;
+    // The container visual.
+    ComPtr<platform::composition_abi::IVisual> root_;
+    // The clip's shape.
+    ComPtr<platform::composition_abi::ICompositionRoundedRectangleGeometry> geometry_;
+    ComPtr<platform::composition_abi::ICompositionColorBrush> tint_;
 };
 
 // How the calling thread gets its compositor; the system's own unless a test replaces it.
@@ -54,8 +57,8 @@ const CompositionRuntime& system_composition_runtime() noexcept;
 // The calling thread's compositor (a new reference), made on first use together with a
 // dispatcher queue when the thread has none. A failure leaves nothing behind, so the next call
 // tries again.
-Result<ComPtr<composition_abi::ICompositor>> compositor_for_thread() noexcept;
-Result<ComPtr<composition_abi::ICompositor>> compositor_for_thread(
+Result<ComPtr<platform::composition_abi::ICompositor>> compositor_for_thread() noexcept;
+Result<ComPtr<platform::composition_abi::ICompositor>> compositor_for_thread(
     const CompositionRuntime& runtime) noexcept;
 // Whether this thread keeps a dispatcher queue controller of its own.
 bool thread_owns_dispatcher_queue_controller() noexcept;

@@ -13,7 +13,7 @@
 #include "platform/win/optional_api_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
 
-namespace vellora {
+namespace vellora::main {
 namespace {
 
 void set_thread_dpi_awareness_v2() {
@@ -24,10 +24,11 @@ void set_thread_dpi_awareness_v2() {
 
 Result<std::string> run_dock(const RunOptions&) { return mode_not_built("the dock"); }
 Result<std::string> run_prototype_harness(const RunOptions& options) {
-    HarnessOptions harness;
+    prototype_harness::HarnessOptions harness;
     harness.seconds = options.seconds;
     harness.preview_window = options.preview_window;
-    return with_context(vellora::run_prototype_harness(harness), "running the prototype dock");
+    return with_context(prototype_harness::run_prototype_harness(harness),
+                        "running the prototype dock");
 }
 
 }  // namespace
@@ -40,13 +41,13 @@ Result<std::string> run_app(const RunOptions& options) {
     set_thread_dpi_awareness_v2();
     Result<std::string> result = [&] {
         // Held until the run has ended: the session's names belong to this instance meanwhile.
-        std::optional<InstanceGuard> guard;
+        std::optional<app_runtime::InstanceGuard> guard;
         AppStartSteps steps;
         steps.claim_instance = [&]() -> Result<bool> {
             const std::uint8_t page =
                 static_cast<std::uint8_t>(options.settings_page.value_or(SettingsFeature::Home));
-            auto checked = check_single_instance(page, options.quit, options.background,
-                                                 options.data_dir.has_value());
+            auto checked = app_runtime::check_single_instance(
+                page, options.quit, options.background, options.data_dir.has_value());
             if (!checked.ok()) {
                 return std::move(checked).error();
             }
@@ -55,7 +56,7 @@ Result<std::string> run_app(const RunOptions& options) {
         };
         // A previous run that ended while the Start or Win+X menu was cloaked beside the dock
         // left its record on the shell window; the menus are given back before the dock starts.
-        steps.recover_shell_cloaks = [] { (void)recover_shell_cloaks(); };
+        steps.recover_shell_cloaks = [] { (void)start_placement::recover_shell_cloaks(); };
         steps.run = [&] {
             return options.app || options.appearance_preview ? run_dock(options)
                                                              : run_prototype_harness(options);
@@ -74,4 +75,4 @@ ModeRunners product_modes() {
     return modes;
 }
 
-}  // namespace vellora
+}  // namespace vellora::main

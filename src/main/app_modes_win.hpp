@@ -3,7 +3,7 @@
 
 #include "main/run_main.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 ModeRunners product_modes();
 
@@ -11,4 +11,4 @@ ModeRunners product_modes();
 // the dock or the prototype harness.
 Result<std::string> run_app(const RunOptions& options);
 
-}  // namespace vellora
+}  // namespace vellora::main

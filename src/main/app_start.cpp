@@ -2,7 +2,7 @@
 
 #include "app_runtime/instance_rules.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 Result<std::string> start_application(const RunOptions& options, const AppStartSteps& steps) {
     if (options.app && !options.appearance_preview) {
@@ -11,11 +11,11 @@ Result<std::string> start_application(const RunOptions& options, const AppStartS
             return std::move(claimed).error().with_context("checking for a running instance");
         }
         if (!*claimed) {
-            return instance_handoff_report(options.quit);
+            return app_runtime::instance_handoff_report(options.quit);
         }
         steps.recover_shell_cloaks();
     }
     return steps.run();
 }
 
-}  // namespace vellora
+}  // namespace vellora::main

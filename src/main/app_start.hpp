@@ -9,7 +9,7 @@
 #include "base/error.hpp"
 #include "main/run_options.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 struct AppStartSteps {
     // The single-instance check. True: this process is now the instance and holds the session
@@ -26,4 +26,4 @@ struct AppStartSteps {
 // Preview and harness runs claim nothing and recover nothing. Failures name their step.
 Result<std::string> start_application(const RunOptions& options, const AppStartSteps& steps);
 
-}  // namespace vellora
+}  // namespace vellora::main

@@ -6,7 +6,7 @@
 #include "lighting/auth/login.hpp"
 #include "lighting/self_test.hpp"
 
-namespace vellora {
+namespace vellora::main {
 namespace {
 
 LoginCheckEvent to_check_event(lighting::LoginEvent event) {
@@ -42,4 +42,4 @@ Result<LoginCheckJob> start_lighting_login_check(const std::filesystem::path& fo
     return LoginCheckJob{std::move(rx), std::move(cancel)};
 }
 
-}  // namespace vellora
+}  // namespace vellora::main

@@ -9,7 +9,7 @@
 #include "base/json.hpp"
 #include "main/run_main.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 // mode 0 check, 1 verify; the report (the self-test itself never fails).
 Result<json::Value> run_lighting_check_mode(int mode);
@@ -18,4 +18,4 @@ Result<json::Value> run_lighting_check_mode(int mode);
 // image, or the login's result (with the error text when it failed).
 Result<LoginCheckJob> start_lighting_login_check(const std::filesystem::path& folder);
 
-}  // namespace vellora
+}  // namespace vellora::main

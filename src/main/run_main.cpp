@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace vellora {
+namespace vellora::main {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::uint8_t run_main_with(const std::vector<std::u16string>& args, const ModeRu
     return 0;
 }
 
-}  // namespace vellora
+}  // namespace vellora::main

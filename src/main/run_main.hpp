@@ -17,7 +17,7 @@
 #include "base/json.hpp"
 #include "main/run_options.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 // What the QR-login worker sends first: the QR image, or a login result (with an error text
 // when it failed).
@@ -61,4 +61,4 @@ Result<void> write_report_file(const std::filesystem::path& path, std::string_vi
 // The error returned by modes whose subsystem this build does not contain yet.
 Error mode_not_built(std::string_view mode);
 
-}  // namespace vellora
+}  // namespace vellora::main

@@ -4,7 +4,7 @@
 
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 namespace {
 
@@ -190,4 +190,4 @@ Result<RunOptions> parse_command_line(const std::vector<std::u16string>& args) {
     return o;
 }
 
-}  // namespace vellora
+}  // namespace vellora::main

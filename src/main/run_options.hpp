@@ -9,7 +9,7 @@
 
 #include "base/error.hpp"
 
-namespace vellora {
+namespace vellora::main {
 
 enum class SettingsFeature : std::uint8_t { Home = 0, Dock = 1, Lighting = 2, Widgets = 3 };
 enum class LightingCheckMode : std::uint8_t { None, Check, Verify };
@@ -49,4 +49,4 @@ std::optional<std::uint64_t> parse_decimal_u64(std::u16string_view text);
 std::optional<std::int64_t> parse_decimal_i64(std::u16string_view text);
 std::optional<std::uint32_t> parse_decimal_u32(std::u16string_view text);
 
-}  // namespace vellora
+}  // namespace vellora::main

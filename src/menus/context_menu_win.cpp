@@ -4,7 +4,7 @@
 
 namespace vellora::menus {
 
-ContextMenu::ContextMenu(graphics::PopupWindow popup, MenuModel model, bool light)
+ContextMenu::ContextMenu(windowing::PopupWindow popup, MenuModel model, bool light)
     : model_(std::move(model)), popup_(std::move(popup)), light_(light) {}
 
 HICON ContextMenu::row_icon(std::size_t row) const noexcept {
@@ -19,8 +19,8 @@ Result<ContextMenu> create_menu_window(HINSTANCE instance, std::vector<MenuEntry
     const double width = menu_width(entries, plain);
     const MenuPlacement placement =
         place_menu(width, menu_content_height(entries), scale, work_area, anchor, how);
-    auto popup = graphics::create_popup(instance, kContextMenuTitle, placement.width,
-                                        placement.height, scale, light, std::nullopt);
+    auto popup = windowing::create_popup(instance, kContextMenuTitle, placement.width,
+                                         placement.height, scale, light, std::nullopt);
     if (!popup.ok()) {
         return std::move(popup).error();
     }
@@ -65,7 +65,7 @@ Result<void> paint_menu_frame(ContextMenu& menu, const DockIconLookup* dock_icon
         }
         return 0;
     };
-    auto frame = graphics::draw_popup_frame(menu.popup_, [&](graphics::Canvas& canvas) {
+    auto frame = windowing::draw_popup_frame(menu.popup_, [&](graphics::Canvas& canvas) {
         paint_menu_rows(canvas, menu.model_, context);
     });
     if (!frame.ok()) {
@@ -74,7 +74,7 @@ Result<void> paint_menu_frame(ContextMenu& menu, const DockIconLookup* dock_icon
     if (*frame == graphics::FrameStatus::Skipped) {
         return ok_result();
     }
-    return graphics::present_popup_frame(menu.popup_, now);
+    return windowing::present_popup_frame(menu.popup_, now);
 }
 
 Result<void> paint_menu_popup(ContextMenu& menu, const DockIconLookup& dock_icons,
@@ -87,15 +87,15 @@ Result<void> paint_submenu_popup(ContextMenu& menu, Instant now) noexcept {
 }
 
 bool menu_hover_at(ContextMenu& menu, PixelPoint point) noexcept {
-    return menu.model().hover_at(graphics::popup_hit_point(menu.popup(), point));
+    return menu.model().hover_at(windowing::popup_hit_point(menu.popup(), point));
 }
 
 void menu_press_at(ContextMenu& menu, PixelPoint point) noexcept {
-    menu.model().press_at(graphics::popup_hit_point(menu.popup(), point));
+    menu.model().press_at(windowing::popup_hit_point(menu.popup(), point));
 }
 
 MenuSelection menu_release_at(ContextMenu& menu, PixelPoint point) {
-    const auto row = menu.model().release_at(graphics::popup_hit_point(menu.popup(), point));
+    const auto row = menu.model().release_at(windowing::popup_hit_point(menu.popup(), point));
     return row ? menu_selection_result(menu, *row) : MenuSelection::nothing();
 }
 
@@ -104,7 +104,7 @@ bool move_menu_selection(ContextMenu& menu, int step) noexcept {
 }
 
 MenuSelection menu_selection_result(const ContextMenu& menu, std::size_t row) {
-    const graphics::PopupWindow& popup = menu.popup();
+    const windowing::PopupWindow& popup = menu.popup();
     return menu.model().selection_for(row, popup.position(), popup.pixel_size(), popup.scale());
 }
 
@@ -118,15 +118,15 @@ bool scroll_menu(ContextMenu& menu, double notches) noexcept {
 }
 
 bool menu_contains_point(const ContextMenu& menu, PixelPoint point) noexcept {
-    return graphics::popup_hit_point(menu.popup(), point).has_value();
+    return windowing::popup_hit_point(menu.popup(), point).has_value();
 }
 
 void begin_menu_close(ContextMenu& menu, Instant now) noexcept {
-    graphics::begin_popup_close(menu.popup(), now);
+    windowing::begin_popup_close(menu.popup(), now);
 }
 
 Result<bool> tick_menu_animation(ContextMenu& menu, Instant now) noexcept {
-    return graphics::tick_popup_animation(menu.popup(), now);
+    return windowing::tick_popup_animation(menu.popup(), now);
 }
 
 }  // namespace vellora::menus

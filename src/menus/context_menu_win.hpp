@@ -35,8 +35,8 @@ class ContextMenu {
     ContextMenu(ContextMenu&&) noexcept = default;
     ContextMenu& operator=(ContextMenu&&) noexcept = default;
 
-    graphics::PopupWindow& popup() noexcept { return popup_; }
-    const graphics::PopupWindow& popup() const noexcept { return popup_; }
+    windowing::PopupWindow& popup() noexcept { return popup_; }
+    const windowing::PopupWindow& popup() const noexcept { return popup_; }
     const MenuModel& model() const noexcept { return model_; }
     MenuModel& model() noexcept { return model_; }
     HWND window() const noexcept { return popup_.content_window(); }
@@ -49,13 +49,13 @@ class ContextMenu {
                                                   const PixelRect&, PixelPoint, bool,
                                                   const MenuAnchor&,
                                                   const MenuIconLoader&) noexcept;
-    ContextMenu(graphics::PopupWindow popup, MenuModel model, bool light);
+    ContextMenu(windowing::PopupWindow popup, MenuModel model, bool light);
 
     // Destroyed bottom-up: the popup, the entries, the glyphs, then the icons.
     std::map<std::size_t, UniqueIcon> icons_;
     MenuGlyphs glyphs_;
     MenuModel model_;
-    graphics::PopupWindow popup_;
+    windowing::PopupWindow popup_;
     bool light_ = false;
 
     friend Result<void> paint_menu_frame(ContextMenu&, const DockIconLookup*, Instant) noexcept;

@@ -10,16 +10,16 @@
 #include "graphics/geometry.hpp"
 #include "windowing/popup_layout.hpp"
 
-namespace vellora {
+namespace vellora::dock {
 // Defined by the dock, which runs the commands; menus only carry them. The dock's definition
 // must be a struct (it may wrap a variant).
 struct DockCommand;
-}  // namespace vellora
+}  // namespace vellora::dock
 
 namespace vellora::menus {
 
 // A row's command, shared rather than copied: commands never change once a menu is built.
-using MenuCommand = std::shared_ptr<const DockCommand>;
+using MenuCommand = std::shared_ptr<const dock::DockCommand>;
 
 // The icon of a row.
 struct MenuIcon {

@@ -7,7 +7,7 @@
 
 namespace vellora::menus {
 
-using graphics::clamp_to_span;
+using windowing::clamp_to_span;
 
 double menu_content_height(const std::vector<MenuEntry>& entries) {
     double h = 2 * kMenuPadding;
@@ -52,21 +52,21 @@ namespace {
 
 MenuPlacement place_above(double width, double height, double scale, const PixelRect& work,
                           PixelPoint anchor, bool centred) {
-    const PixelSize px = graphics::popup_pixel_size(width, height, scale);
+    const PixelSize px = windowing::popup_pixel_size(width, height, scale);
     std::int64_t x = anchor.x;
     if (centred) {
         x -= px.width / 2;
     }
     return MenuPlacement{
-        PixelPoint{clamp_to_span(x, work.left, std::int64_t{work.right} - px.width),
-                   clamp_to_span(std::int64_t{anchor.y} - px.height, work.top,
-                                 std::int64_t{work.bottom} - px.height)},
+        PixelPoint{windowing::clamp_to_span(x, work.left, std::int64_t{work.right} - px.width),
+                   windowing::clamp_to_span(std::int64_t{anchor.y} - px.height, work.top,
+                                            std::int64_t{work.bottom} - px.height)},
         width, height};
 }
 
 MenuPlacement place_beside(double width, double height, double scale, const PixelRect& work,
                            PixelPoint anchor, const PixelRect& parent) {
-    const PixelSize px = graphics::popup_pixel_size(width, height, scale);
+    const PixelSize px = windowing::popup_pixel_size(width, height, scale);
     const std::int64_t gap = round_saturate_i32(6 * scale);
     const std::int64_t work_w = std::int64_t{work.right} - work.left;
     const std::int64_t work_h = std::int64_t{work.bottom} - work.top;
@@ -84,7 +84,7 @@ MenuPlacement place_beside(double width, double height, double scale, const Pixe
     std::int64_t x = 0;
     std::int64_t y = 0;
     auto beside_y = [&] {
-        return clamp_to_span(anchor.y, work.top, std::int64_t{work.bottom} - h);
+        return windowing::clamp_to_span(anchor.y, work.top, std::int64_t{work.bottom} - h);
     };
     if (side_room >= w) {
         x = right_room >= w ? parent.right + gap : parent.left - gap - w;
@@ -92,7 +92,7 @@ MenuPlacement place_beside(double width, double height, double scale, const Pixe
     } else if (side_room <= 0 || vertical_room >= h) {
         // Not enough room on either side: open above or below the parent instead.
         h = std::max<std::int64_t>(std::min(h, vertical_room), 1);
-        x = clamp_to_span(parent.left, work.left, std::int64_t{work.right} - w);
+        x = windowing::clamp_to_span(parent.left, work.left, std::int64_t{work.right} - w);
         y = above_room >= h ? parent.top - gap - h : parent.bottom + gap;
     } else {
         // Squeeze into the roomier side.
@@ -106,9 +106,9 @@ MenuPlacement place_beside(double width, double height, double scale, const Pixe
         y = beside_y();
     }
     w = std::max<std::int64_t>(w, 1);
-    return MenuPlacement{
-        PixelPoint{clamp_to_span(x, INT32_MIN, INT32_MAX), clamp_to_span(y, INT32_MIN, INT32_MAX)},
-        static_cast<double>(w) / scale, static_cast<double>(h) / scale};
+    return MenuPlacement{PixelPoint{windowing::clamp_to_span(x, INT32_MIN, INT32_MAX),
+                                    windowing::clamp_to_span(y, INT32_MIN, INT32_MAX)},
+                         static_cast<double>(w) / scale, static_cast<double>(h) / scale};
 }
 
 }  // namespace

@@ -119,14 +119,14 @@ MenuSelection MenuModel::selection_for(std::size_t row, PixelPoint menu_position
         s.submenu = e.submenu;
         s.anchor = {
             menu_position.x,
-            graphics::clamp_to_span(std::int64_t{menu_position.y} +
-                                        round_saturate_i32((rows_above(row) - scroll_) * scale),
-                                    INT32_MIN, INT32_MAX)};
+            windowing::clamp_to_span(std::int64_t{menu_position.y} +
+                                         round_saturate_i32((rows_above(row) - scroll_) * scale),
+                                     INT32_MIN, INT32_MAX)};
         s.parent = {menu_position.x, menu_position.y,
-                    graphics::clamp_to_span(std::int64_t{menu_position.x} + menu_pixels.width,
-                                            INT32_MIN, INT32_MAX),
-                    graphics::clamp_to_span(std::int64_t{menu_position.y} + menu_pixels.height,
-                                            INT32_MIN, INT32_MAX)};
+                    windowing::clamp_to_span(std::int64_t{menu_position.x} + menu_pixels.width,
+                                             INT32_MIN, INT32_MAX),
+                    windowing::clamp_to_span(std::int64_t{menu_position.y} + menu_pixels.height,
+                                             INT32_MIN, INT32_MAX)};
         return s;
     }
     s.kind = MenuSelection::Kind::RunCommand;

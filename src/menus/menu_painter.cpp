@@ -90,9 +90,9 @@ graphics::TextFormat menu_header_format(double scale) {
 }
 
 void paint_menu(graphics::Canvas& canvas, const MenuModel& menu, const MenuPaintContext& context) {
-    graphics::paint_popup_background(
-        canvas, graphics::PopupLook{menu.width(), menu.height(), context.scale, context.light,
-                                    std::nullopt, false, context.has_glass});
+    windowing::paint_popup_background(
+        canvas, windowing::PopupLook{menu.width(), menu.height(), context.scale, context.light,
+                                     std::nullopt, false, context.has_glass});
     paint_menu_rows(canvas, menu, context);
 }
 

@@ -9,10 +9,10 @@
 #include "audio/loopback_capture_win.hpp"
 #include "shell/window_enum_win.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 
 struct MediaTrack {
-    TrackedTitle source;
+    shell::TrackedTitle source;
     audio::CaptureOwner capture;  // the capture and the process id it was started for
 };
 
@@ -21,4 +21,4 @@ inline void set_capture_process(MediaTrack& track, std::uint32_t process_id) {
     audio::set_capture_process(track.capture, process_id);
 }
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

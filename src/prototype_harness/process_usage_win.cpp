@@ -6,7 +6,7 @@
 
 #include "platform/win/process_memory_win.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 std::uint64_t ticks(const FILETIME& t) noexcept {
@@ -32,4 +32,4 @@ ProcessUsage process_usage_sample() noexcept {
     return usage;
 }
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -3,10 +3,10 @@
 
 #include "prototype_harness/prototype_harness.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 
 // Private working set and private commit from the extended memory counters, kernel + user
 // time from the process times. A call that fails leaves its values 0.
 ProcessUsage process_usage_sample() noexcept;
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -6,7 +6,7 @@
 #include "appearance/color.hpp"
 #include "base/json.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 float root_mean_square(const audio::BandLevels& bands, std::size_t first,
@@ -125,7 +125,7 @@ float smooth_level(float smoothed, float target) noexcept {
 std::uint32_t quantize_levels(const HarnessLevels& levels) noexcept {
     std::uint32_t packed = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        packed |= static_cast<std::uint32_t>(level_to_byte(levels[i])) << (8 * i);
+        packed |= static_cast<std::uint32_t>(appearance::level_to_byte(levels[i])) << (8 * i);
     }
     return packed;
 }
@@ -170,4 +170,4 @@ std::string harness_summary_text(const HarnessSummary& s) {
     return json::to_pretty(summary, json::KeyOrder::AsStored, 2);
 }
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

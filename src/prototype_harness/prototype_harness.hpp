@@ -14,7 +14,7 @@
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 
 inline constexpr std::int32_t kHarnessBarHeight = 72;
 inline constexpr std::int32_t kHarnessTileStride = 60;
@@ -124,4 +124,4 @@ struct HarnessSummary {
 // The summary object, keys in their fixed order, pretty-printed with two-space indentation.
 std::string harness_summary_text(const HarnessSummary& summary);
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

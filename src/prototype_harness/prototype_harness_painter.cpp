@@ -3,7 +3,7 @@
 #include "graphics/text_format.hpp"
 #include "prototype_harness/prototype_harness.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 using graphics::ColorF;
@@ -82,4 +82,4 @@ void paint_level_bars_only(graphics::Canvas& canvas, std::int32_t width, std::ui
     paint_bars(canvas, left, static_cast<float>(57 - bound.top), levels);
 }
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

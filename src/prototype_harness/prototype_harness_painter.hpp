@@ -9,7 +9,7 @@
 
 #include "graphics/canvas.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 
 struct PrototypeFrame {
     std::int32_t width = 0;
@@ -33,4 +33,4 @@ PixelRect level_bars_rect(std::int32_t width) noexcept;
 // rectangle's top-left corner) and cleared to the bar colour.
 void paint_level_bars_only(graphics::Canvas& canvas, std::int32_t width, std::uint32_t levels);
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -23,7 +23,7 @@
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 constexpr UINT_PTR kFrameTimerId = 1;
@@ -57,10 +57,10 @@ struct Harness {
     // Windows first, so that the surfaces, the glass and the popup's contents go before them.
     UniqueWindow glass_window;
     UniqueWindow dock_window;
-    std::optional<WindowPreview> preview;
+    std::optional<shell::WindowPreview> preview;
     std::optional<graphics::CanvasSurface> surface;
     graphics::GlassBackdrop glass;
-    std::vector<ProcessWindows> tiles;
+    std::vector<shell::ProcessWindows> tiles;
     MediaTrack track;
     HarnessLevels smoothed{};
     std::uint32_t quantized = 0;
@@ -87,7 +87,7 @@ RECT to_rect(const PixelRect& r) noexcept {
 // The music client's main window becomes the watched window and its process the capture
 // target; neither while the client is not running.
 void watch_music_client(Harness& h) {
-    const auto found = find_music_client_windows();
+    const auto found = shell::find_music_client_windows();
     h.track.source.window = found ? found->first : nullptr;
     set_capture_process(h.track, found ? found->second : 0);
 }
@@ -96,7 +96,7 @@ Result<void> render_prototype_frame(Harness& h) {
     PrototypeFrame frame;
     frame.width = h.layout.width;
     frame.glass = h.glass.valid();
-    for (const ProcessWindows& tile : h.tiles) {
+    for (const shell::ProcessWindows& tile : h.tiles) {
         frame.tile_icons.push_back(reinterpret_cast<graphics::NativeIconHandle>(tile.icon.get()));
     }
     frame.hovered_tile = h.hover.hovered;
@@ -142,26 +142,27 @@ Result<void> render_level_bars(Harness& h) {
 }
 
 std::size_t open_preview(Harness& h, const std::vector<HWND>& windows, std::int32_t anchor_x) {
-    return open_window_preview_at(*h.preview, windows, anchor_x, h.layout.y, h.layout.screen_width);
+    return shell::open_window_preview_at(*h.preview, windows, anchor_x, h.layout.y,
+                                         h.layout.screen_width);
 }
 
 Result<void> set_up(Harness& h) {
-    auto instance = graphics::register_dock_window_class();
+    auto instance = windowing::register_dock_window_class();
     if (!instance) {
         return std::move(instance).error().with_context("registering the dock window class");
     }
     h.layout = harness_layout(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     const HarnessLayout& l = h.layout;
 
-    auto glass_window = graphics::create_popup_window(
+    auto glass_window = windowing::create_popup_window(
         *instance, L"Vellora Vesk glass", WS_EX_NOREDIRECTIONBITMAP | WS_EX_TRANSPARENT);
     if (!glass_window) {
         return std::move(glass_window).error().with_context("creating the glass window");
     }
     h.glass_window = std::move(glass_window.value());
     const DWORD click_through = h.timed() ? WS_EX_TRANSPARENT : 0;
-    auto dock_window = graphics::create_popup_window(*instance, L"Vellora Vesk Dock",
-                                                     WS_EX_LAYERED | click_through);
+    auto dock_window = windowing::create_popup_window(*instance, L"Vellora Vesk Dock",
+                                                      WS_EX_LAYERED | click_through);
     if (!dock_window) {
         return std::move(dock_window).error().with_context("creating the dock window");
     }
@@ -172,7 +173,7 @@ Result<void> set_up(Harness& h) {
                            reinterpret_cast<DWORD_PTR>(&h.close_requested))) {
         return last_error().with_context("subclassing the dock window (SetWindowSubclass)");
     }
-    auto preview = create_window_preview(*instance, click_through);
+    auto preview = shell::create_window_preview(*instance, click_through);
     if (!preview) {
         return std::move(preview).error().with_context("creating the window preview");
     }
@@ -187,19 +188,19 @@ Result<void> set_up(Harness& h) {
     if (auto glass = graphics::create_glass_backdrop(h.glass_window.get(), l.width,
                                                      kHarnessBarHeight, 20.0f, kHarnessGlassTint)) {
         h.glass = std::move(glass.value());
-        graphics::set_dwm_attribute(h.glass_window.get(), graphics::kDwmWindowCornerPreference,
-                                    graphics::kDwmCornerDoNotRound);
-        graphics::set_dwm_attribute(h.glass_window.get(), graphics::kDwmBorderColor,
-                                    graphics::kDwmColorNone);
+        windowing::set_dwm_attribute(h.glass_window.get(), windowing::kDwmWindowCornerPreference,
+                                     windowing::kDwmCornerDoNotRound);
+        windowing::set_dwm_attribute(h.glass_window.get(), windowing::kDwmBorderColor,
+                                     windowing::kDwmColorNone);
         VELLORA_TRY_STEP("showing the glass window",
-                         graphics::show_window_at(h.glass_window.get(), l.x, l.y, l.width,
-                                                  kHarnessBarHeight, HWND_TOPMOST));
+                         windowing::show_window_at(h.glass_window.get(), l.x, l.y, l.width,
+                                                   kHarnessBarHeight, HWND_TOPMOST));
     }
     VELLORA_TRY_STEP("showing the dock window",
-                     graphics::show_window_at(h.dock_window.get(), l.x, l.y, l.width,
-                                              kHarnessBarHeight, HWND_TOPMOST));
+                     windowing::show_window_at(h.dock_window.get(), l.x, l.y, l.width,
+                                               kHarnessBarHeight, HWND_TOPMOST));
 
-    h.tiles = list_app_windows_by_process(harness_tile_limit(l.width));
+    h.tiles = shell::list_app_windows_by_process(harness_tile_limit(l.width));
 
     SetLastError(ERROR_SUCCESS);
     if (SetTimer(h.dock_window.get(), kFrameTimerId, static_cast<UINT>(kHarnessTimerPeriod.count()),
@@ -210,7 +211,7 @@ Result<void> set_up(Harness& h) {
     h.loop_start = now();
     h.next_title_check = h.loop_start + kHarnessTitleInterval;
     watch_music_client(h);
-    (void)window_title_changed(h.track.source);
+    (void)shell::window_title_changed(h.track.source);
 
     if (h.options.preview_window) {
         HWND window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(*h.options.preview_window));
@@ -246,11 +247,11 @@ Result<void> on_timer(Harness& h, std::optional<HarnessExit>& exit) {
     HarnessHoverInput input;
     input.now = t;
     input.timed = h.timed();
-    input.preview_shown = window_preview_shown(*h.preview);
+    input.preview_shown = shell::window_preview_shown(*h.preview);
     POINT cursor{};
     if (!input.timed && GetCursorPos(&cursor)) {
         input.cursor = PixelPoint{cursor.x, cursor.y};
-        input.cursor_in_preview = preview_contains(*h.preview, cursor);
+        input.cursor_in_preview = shell::preview_contains(*h.preview, cursor);
     }
     const HarnessHoverDecision hover = step_harness_hover(h.hover, h.layout, h.tiles.size(), input);
     if (hover.open_tile) {
@@ -258,7 +259,7 @@ Result<void> on_timer(Harness& h, std::optional<HarnessExit>& exit) {
                                    harness_preview_anchor_x(h.layout, *hover.open_tile));
     }
     if (hover.hide_preview) {
-        hide_window_preview(*h.preview);
+        shell::hide_window_preview(*h.preview);
     }
 
     bool title_changed = false;
@@ -267,7 +268,7 @@ Result<void> on_timer(Harness& h, std::optional<HarnessExit>& exit) {
         if (h.track.source.window == nullptr || !IsWindow(h.track.source.window)) {
             watch_music_client(h);
         }
-        title_changed = window_title_changed(h.track.source);
+        title_changed = shell::window_title_changed(h.track.source);
     }
     if (title_changed || hover.redraw) {
         VELLORA_TRY_STEP("drawing the dock", render_prototype_frame(h));
@@ -286,7 +287,7 @@ void on_dock_click(Harness& h, const MSG& msg, std::optional<HarnessExit>& exit)
     }
     const auto tile = harness_tile_at(h.layout, msg.pt.x, msg.pt.y, h.tiles.size());
     if (tile && !h.tiles[*tile].windows.empty()) {
-        (void)graphics::activate_window(h.tiles[*tile].windows.front());
+        (void)windowing::activate_window(h.tiles[*tile].windows.front());
     }
 }
 
@@ -301,7 +302,7 @@ Result<HarnessExit> run_loop(Harness& h) {
         if (got == 0 || h.close_requested) {
             return HarnessExit::Closed;
         }
-        const HWND preview_window = window_preview_handle(*h.preview);
+        const HWND preview_window = shell::window_preview_handle(*h.preview);
         if (msg.hwnd == h.dock_window.get()) {
             if (msg.message == WM_CLOSE) {
                 return HarnessExit::Closed;
@@ -313,11 +314,11 @@ Result<HarnessExit> run_loop(Harness& h) {
             }
         } else if (msg.hwnd != nullptr && msg.hwnd == preview_window) {
             if (msg.message == WM_LBUTTONUP) {
-                (void)activate_preview_cell(*h.preview, GET_X_LPARAM(msg.lParam));
-                hide_window_preview(*h.preview);
+                (void)shell::activate_preview_cell(*h.preview, GET_X_LPARAM(msg.lParam));
+                shell::hide_window_preview(*h.preview);
             } else if (msg.message == WM_PAINT) {
                 // The popup is not layered: its pixels come from its surface on every paint.
-                blit_window_preview(*h.preview);
+                shell::blit_window_preview(*h.preview);
                 continue;
             }
         }
@@ -367,4 +368,4 @@ Result<std::string> run_prototype_harness(const HarnessOptions& options) {
     return harness_summary_text(summary);
 }
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -9,7 +9,7 @@
 
 #include "base/error.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 
 struct HarnessOptions {
     std::optional<std::uint64_t> seconds;        // a timed run: ends after this long
@@ -20,4 +20,4 @@ struct HarnessOptions {
 // closed, its close glyph is clicked or the time is up. The result is the summary text.
 Result<std::string> run_prototype_harness(const HarnessOptions& options);
 
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace vellora {
+namespace vellora::quick_controls {
 
 inline constexpr std::uint32_t kVolumeTileBit = 0x40;
 
@@ -40,4 +40,4 @@ constexpr std::pair<std::uint8_t, std::uint8_t> bluetooth_row_key(
     return {is_bluetooth_row ? first_flag : std::uint8_t{2}, second_flag};
 }
 
-}  // namespace vellora
+}  // namespace vellora::quick_controls

@@ -9,7 +9,10 @@
 #include "shell/executable_identity.hpp"
 #include "shell/window_matching.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -252,7 +255,7 @@ bool app_process_running(ShellEnv& env, const App& item) {
 }
 
 Result<LaunchOutcome> activate_or_launch(ShellEnv& env, const App& item, bool try_activation) {
-    if (is_tray_key(item.Id)) {
+    if (appearance::is_tray_key(item.Id)) {
         switch (env.activate_tray_item(item)) {
             case TrayItemOutcome::Clicked:
                 return LaunchOutcome{};
@@ -360,4 +363,4 @@ bool toggle_running_item(ShellEnv& env, const DockItem& item, bool may_minimize)
     return false;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

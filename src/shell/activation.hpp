@@ -15,7 +15,7 @@
 #include "shell/shell_env.hpp"
 #include "shell/shell_jobs.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr const char* kTrayAppUnavailable = "托盘应用当前不可用";
 inline constexpr const char* kTrayEntryMissing = "未找到应用的托盘入口";
@@ -24,25 +24,27 @@ inline constexpr const char* kNoWindowYet = "应用尚未显示窗口";
 
 Error foreground_failed_error();
 
-Result<LaunchOutcome> activate_or_launch(ShellEnv& env, const App& item, bool try_activation);
+Result<LaunchOutcome> activate_or_launch(ShellEnv& env, const appearance::App& item,
+                                         bool try_activation);
 
 // Whether a process of the item runs in the current session.
-bool app_process_running(ShellEnv& env, const App& item);
+bool app_process_running(ShellEnv& env, const appearance::App& item);
 
 bool show_and_activate(ShellEnv& env, WindowHandle window, std::uint32_t process_id);
 
-Result<void> wait_for_item_window(ShellEnv& env, const App& item);
+Result<void> wait_for_item_window(ShellEnv& env, const appearance::App& item);
 
 // The next hidden app window of the item at or after `position`; `position` moves past it.
 std::optional<WindowEntry> find_hidden_item_window(ShellEnv& env,
                                                    std::span<const WindowEntry> windows,
-                                                   std::size_t& position, const App& item);
+                                                   std::size_t& position,
+                                                   const appearance::App& item);
 
 std::optional<WindowEntry> find_steam_window(ShellEnv& env, std::span<const WindowEntry> windows,
                                              std::string_view exe_path);
 
 // Tray-resident chat apps whose "new window" is their existing window shown from the tray.
-std::optional<std::vector<std::string>> tray_chat_icon_names(const App& item);
+std::optional<std::vector<std::string>> tray_chat_icon_names(const appearance::App& item);
 
 // The "app:" job's decision: launch when not running, otherwise activate (a new-window
 // request only activates for tray chat apps). Sets the launch-start cell when it launches. A
@@ -52,4 +54,4 @@ ShellJobReply run_app_launch(ShellEnv& env, const LaunchRequest& request);
 // A click on an item that has windows (UI thread).
 bool toggle_running_item(ShellEnv& env, const DockItem& item, bool may_minimize);
 
-}  // namespace vellora
+}  // namespace vellora::shell

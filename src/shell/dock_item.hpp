@@ -9,7 +9,7 @@
 #include "appearance/settings_records.hpp"
 #include "shell/window_entry.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // A launch item that names a packaged app (or a program) through the shell's apps folder.
 inline constexpr std::string_view kAppsFolderPrefix = "shell:AppsFolder\\";
@@ -30,17 +30,17 @@ enum DockItemState : std::uint8_t {
 };
 
 // Carries the App fields as its base, so every rule written for App records applies to it.
-struct DockItem : App {
+struct DockItem : appearance::App {
     std::vector<WindowEntry> windows;
     std::uint8_t state = kStateNotRunning;
 
     friend bool operator==(const DockItem&, const DockItem&) = default;
 };
 
-inline DockItem dock_item_from_app(const App& app) {
+inline DockItem dock_item_from_app(const appearance::App& app) {
     DockItem item;
-    static_cast<App&>(item) = app;
+    static_cast<appearance::App&>(item) = app;
     return item;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

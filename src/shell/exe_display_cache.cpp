@@ -1,6 +1,6 @@
 #include "shell/exe_display_cache.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 std::optional<std::optional<ExeDisplayName>> ExeDisplayNameCache::lookup(
     const std::string& key) const {
@@ -30,4 +30,4 @@ ExeDisplayNameCache& exe_display_name_cache() {
     return cache;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -11,7 +11,7 @@
 
 #include "shell/executable_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 class ExeDisplayNameCache {
   public:
@@ -34,4 +34,4 @@ ExeDisplayNameCache& exe_display_name_cache();
 // given. Needs COM on the calling thread (Windows); natively there is no such information.
 std::optional<ExeDisplayName> exe_display_name(const std::string& path);
 
-}  // namespace vellora
+}  // namespace vellora::shell

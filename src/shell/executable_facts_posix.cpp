@@ -6,7 +6,7 @@
 #include "shell/exe_display_cache.hpp"
 #include "shell/executable_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 class PosixExecutableFacts final : public ExecutableFacts {
@@ -39,4 +39,4 @@ ExecutableFacts& system_executable_facts() {
     return facts;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -10,7 +10,7 @@
 #include "shell/exe_display_cache.hpp"
 #include "shell/executable_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 // PKEY_Software_ProductName {0CEF7D53-FA64-11D1-A203-0000F81FEDEE}, 7
@@ -84,4 +84,4 @@ ExecutableFacts& system_executable_facts() {
     return facts;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

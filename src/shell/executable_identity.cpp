@@ -6,7 +6,9 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
 
 std::optional<std::string> normalize_exe_path(std::string_view text) {
     std::string s(trim_unicode_white_space(text));
@@ -230,7 +232,7 @@ bool items_same_executable(const App& a, const App& b, ExecutableFacts& facts) {
 }
 
 bool same_app(const App& a, const App& b) {
-    return same_app(a, b, [](const App& x, const App& y) {
+    return appearance::same_app(a, b, [](const App& x, const App& y) {
         return items_same_executable(x, y, system_executable_facts());
     });
 }
@@ -280,4 +282,4 @@ void collect_exe_file_names(std::span<const App> items, std::unordered_set<std::
     }
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -14,14 +14,14 @@
 #include "appearance/settings_records.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // Trimmed, "/" turned into "\", Unicode lower-cased, a "shell:appsfolder\" prefix and verbatim
 // prefixes removed; present only for an executable path.
 std::optional<std::string> normalize_exe_path(std::string_view text);
 
-std::optional<std::string> item_executable(const App& item);
-std::optional<std::string> item_exe_from_launch(const App& item);
+std::optional<std::string> item_executable(const appearance::App& item);
+std::optional<std::string> item_exe_from_launch(const appearance::App& item);
 
 struct ExeDisplayName {
     std::string product;
@@ -70,10 +70,11 @@ bool same_executable(const PreparedExecutable& a, const PreparedExecutable& b,
 bool same_executable(std::string_view a, std::string_view b);
 
 // Both items have an executable and they are the same program.
-bool items_same_executable(const App& a, const App& b, ExecutableFacts& facts);
+bool items_same_executable(const appearance::App& a, const appearance::App& b,
+                           ExecutableFacts& facts);
 
 // same_app of appearance/app_rules.hpp with the system's executable comparison.
-bool same_app(const App& a, const App& b);
+bool same_app(const appearance::App& a, const appearance::App& b);
 
 // The process images that closing or quitting an item acts on. `system_root` is the value of
 // the "SystemRoot" variable (absent: "C:\Windows").
@@ -81,7 +82,7 @@ std::vector<std::string> item_process_paths(const DockItem& item,
                                             const std::optional<std::string>& system_root);
 
 enum class CaseFold { Unicode, Ascii };
-void collect_exe_file_names(std::span<const App> items, std::unordered_set<std::string>& names,
-                            CaseFold fold);
+void collect_exe_file_names(std::span<const appearance::App> items,
+                            std::unordered_set<std::string>& names, CaseFold fold);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -7,7 +7,7 @@
 #include "base/unicode_case.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 IconFileKind icon_file_kind(std::string_view path) {
     const auto ext = path_extension(path);
@@ -144,7 +144,7 @@ std::vector<IconSource> item_icon_sources(const DockItem& item) {
     }
     for (const std::optional<std::string>& text :
          {std::optional<std::string>(item.LaunchItem), item.ImagePath}) {
-        if (text && !text->empty() && !is_tray_key(*text)) {
+        if (text && !text->empty() && !appearance::is_tray_key(*text)) {
             out.push_back({Kind::ParsingName, *text, {}, false});
         }
     }
@@ -154,4 +154,4 @@ std::vector<IconSource> item_icon_sources(const DockItem& item) {
     return out;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

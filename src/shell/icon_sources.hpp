@@ -13,7 +13,7 @@
 
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // A ".png" icon file is read only up to this size; a larger one is refused.
 inline constexpr std::size_t kMaxPngIconBytes = 8u * 1024 * 1024;
@@ -70,4 +70,4 @@ struct IconSource {
 // The sources of item_icon, in order; the first that gives an icon wins.
 std::vector<IconSource> item_icon_sources(const DockItem& item);
 
-}  // namespace vellora
+}  // namespace vellora::shell

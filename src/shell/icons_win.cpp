@@ -17,7 +17,7 @@
 #include "shell/icon_sources.hpp"
 #include "shell/window_enum_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 // Remote by its text, or a drive letter mapped to a network share.
@@ -307,8 +307,8 @@ std::size_t read_url_icon_file(const std::wstring& file, std::vector<wchar_t>& b
 }
 
 std::optional<std::string> resolve_package_logo(IShellItem2* item) {
-    const auto install = item_string(item, shell_keys::kAppUserModelPackageInstallPath);
-    const auto logo = item_string(item, shell_keys::kTileSmallLogoPath);
+    const auto install = item_string(item, platform::shell_keys::kAppUserModelPackageInstallPath);
+    const auto logo = item_string(item, platform::shell_keys::kTileSmallLogoPath);
     if (!install || !logo) {
         return std::nullopt;
     }
@@ -327,7 +327,7 @@ std::optional<std::string> resolve_package_logo(IShellItem2* item) {
 
 std::optional<std::string> read_property_bytes(IShellItem2* item) {
     UniquePropVariant value;
-    if (FAILED(item->GetProperty(shell_keys::kAppUserModelBestShortcut, value.put()))) {
+    if (FAILED(item->GetProperty(platform::shell_keys::kAppUserModelBestShortcut, value.put()))) {
         return std::nullopt;
     }
     auto* const element_count = platform::prop_variant_get_element_count();
@@ -352,7 +352,7 @@ std::optional<std::string> read_property_bytes(IShellItem2* item) {
 }
 
 std::optional<std::string> package_install_path(std::string_view package_full_name) {
-    const auto path = staged_package_path(utf8_to_wide(package_full_name));
+    const auto path = platform::staged_package_path(utf8_to_wide(package_full_name));
     if (!path) {
         return std::nullopt;
     }
@@ -381,4 +381,4 @@ void icon_read_job(Receiver<IconReadRequest> requests, Sender<IconReadReply> rep
     }
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -18,7 +18,7 @@
 #include "base/unique_handle_win.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 UniqueIcon item_icon(const DockItem& item);
 
@@ -66,4 +66,4 @@ inline constexpr std::size_t kIconReaderCapacity = std::numeric_limits<std::size
 // channel closes or the replies are no longer read.
 void icon_read_job(Receiver<IconReadRequest> requests, Sender<IconReadReply> replies);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -5,7 +5,7 @@
 
 #include "base/unicode_case.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 std::vector<std::string> jump_list_app_ids(const DockItem& item) {
     std::vector<std::string> ids;
@@ -100,4 +100,4 @@ std::vector<JumpListGroup> assemble_jump_list(
     return groups;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 struct JumpListEntry {
     std::string title;
@@ -72,4 +72,4 @@ std::vector<JumpListGroup> assemble_jump_list(
     std::span<const DestinationCategory> categories,
     const std::function<std::vector<JumpListEntry>(DocumentList)>& documents);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 #include "platform/win/destination_list_win.hpp"
 #include "platform/win/shell_property_keys_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 constexpr std::size_t kTextCapacity = 32768;
@@ -52,7 +52,7 @@ std::optional<std::string> read_link_text(Read&& read) {
 std::optional<std::string> link_title(IShellLinkW* link) {
     if (auto store = query_interface<IPropertyStore>(link, IID_IPropertyStore)) {
         UniquePropVariant value;
-        if (SUCCEEDED(store->GetValue(shell_keys::kTitle, value.put()))) {
+        if (SUCCEEDED(store->GetValue(platform::shell_keys::kTitle, value.put()))) {
             if (const auto text = propvariant_to_text(value.get(), 1024)) {
                 const std::string title = narrow(*text);
                 if (!trim_unicode_white_space(title).empty()) {
@@ -92,11 +92,11 @@ std::vector<JumpListEntry> read_object_array(IObjectArray* array, bool task) {
 }
 
 std::vector<DestinationCategory> read_destination_categories(const std::wstring& app_id) {
-    using shell_internal::IDestinationList;
+    using platform::shell_internal::IDestinationList;
     std::vector<DestinationCategory> categories;
-    ComPtr<IDestinationList> list;
+    ComPtr<platform::shell_internal::IDestinationList> list;
     if (FAILED(CoCreateInstance(CLSID_DestinationList, nullptr, CLSCTX_INPROC_SERVER,
-                                shell_internal::kIidDestinationList, list.put_void())) ||
+                                platform::shell_internal::kIidDestinationList, list.put_void())) ||
         !list) {
         return categories;
     }
@@ -106,23 +106,23 @@ std::vector<DestinationCategory> read_destination_categories(const std::wstring&
     }
     count = std::min<UINT>(count, kMaxJumpCategories);
     for (UINT i = 0; i < count; ++i) {
-        shell_internal::DestinationCategoryRecord record{};
+        platform::shell_internal::DestinationCategoryRecord record{};
         if (FAILED(list->GetCategory(i, 1, &record))) {
             continue;
         }
         std::optional<std::string> name;
-        if (record.kind == shell_internal::kCategoryNamed && record.name) {
+        if (record.kind == platform::shell_internal::kCategoryNamed && record.name) {
             name = narrow(record.name);
         }
-        if (record.kind == shell_internal::kCategoryNamed) {
+        if (record.kind == platform::shell_internal::kCategoryNamed) {
             CoTaskMemFree(record.name);
         }
-        if (record.kind != shell_internal::kCategoryNamed &&
-            record.kind != shell_internal::kCategoryTasks) {
+        if (record.kind != platform::shell_internal::kCategoryNamed &&
+            record.kind != platform::shell_internal::kCategoryTasks) {
             continue;
         }
         DestinationCategory category;
-        category.tasks = record.kind == shell_internal::kCategoryTasks;
+        category.tasks = record.kind == platform::shell_internal::kCategoryTasks;
         if (!category.tasks) {
             category.heading = named_category_heading(name.value_or(""), resolve_indirect_string);
             if (!category.heading) {
@@ -258,4 +258,4 @@ std::optional<std::string> item_display_name(IShellLinkW* link, SIGDN form) {
     return text;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -14,7 +14,7 @@
 #include "shell/dock_item.hpp"
 #include "shell/jump_list.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 std::vector<JumpListGroup> app_jump_list(const DockItem& item);
 
@@ -27,4 +27,4 @@ std::optional<std::string> resolve_indirect_string(std::string_view text);
 
 std::optional<std::string> item_display_name(IShellLinkW* link, SIGDN form);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -3,7 +3,7 @@
 #include "base/path_text.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 LaunchTarget read_launch_target(std::string_view launch_item) {
     LaunchTarget t;
@@ -56,4 +56,4 @@ std::string wallpaper_engine_arguments(std::string_view verb) {
     return "-control " + std::string(verb);
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr std::uint16_t kShowNormal = 1;  // SW_SHOWNORMAL
 
@@ -57,4 +57,4 @@ std::optional<std::string> open_location_arguments(std::string_view path);
 // Wallpaper Engine's control arguments: none for "open", else "-control " + verb.
 std::string wallpaper_engine_arguments(std::string_view verb);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -14,7 +14,7 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 // {45BA127D-10A8-46EA-8AB7-56EA9078943C}
@@ -350,7 +350,7 @@ Result<void> wallpaper_engine_control(const std::string& exe, std::string_view v
                                      std::string(), kShowNormal);
 }
 
-Result<LaunchOutcome> launch_target(const App& item) {
+Result<LaunchOutcome> launch_target(const appearance::App& item) {
     const LaunchTarget target = read_launch_target(item.LaunchItem);
     if (target.app_user_model_id) {
         auto activated = activate_packaged_app(*target.app_user_model_id);
@@ -379,4 +379,4 @@ Result<LaunchOutcome> launch_target(const App& item) {
     return outcome;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

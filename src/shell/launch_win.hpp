@@ -14,11 +14,11 @@
 #include "base/error.hpp"
 #include "shell/launch_plan.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // The item's LaunchItem (and ImagePath as a fallback for apps-folder entries) started by the
 // first route that works; an error only when the last route, the shell view, fails.
-Result<LaunchOutcome> launch_target(const App& item);
+Result<LaunchOutcome> launch_target(const appearance::App& item);
 
 std::optional<LaunchSpec> plan_exe_launch(const std::string& path);
 std::optional<LaunchSpec> plan_exe_launch_wide(const wchar_t* buffer, std::size_t capacity);
@@ -40,4 +40,4 @@ Result<void> wallpaper_engine_control(const std::string& exe, std::string_view v
 // given when that fails.
 std::string canonical_path_text(const std::string& path);
 
-}  // namespace vellora
+}  // namespace vellora::shell

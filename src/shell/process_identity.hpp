@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vellora {
+namespace vellora::shell {
 
 struct ProcessIdentity {
     std::optional<std::string> image_path;  // full Win32 path
@@ -20,4 +20,4 @@ struct ProcessEntry {
     std::string exe_file_name;  // as the snapshot reports it
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 #include "base/utf.hpp"
 #include "platform/win/app_model_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 std::optional<std::string> image_of(HANDLE process, DWORD capacity) {
@@ -42,7 +42,7 @@ ProcessIdentity process_image_and_app_id(std::uint32_t process_id) {
         return identity;
     }
     identity.image_path = image_of(process.get(), 2048);
-    if (auto id = application_user_model_id(process.get(), 512)) {
+    if (auto id = platform::application_user_model_id(process.get(), 512)) {
         identity.app_id = utf16_to_utf8_lossy(from_wide(*id));
     }
     return identity;
@@ -73,4 +73,4 @@ const ProcessIdentity& ProcessIdentityCache::get(std::uint32_t process_id) {
     return it->second;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

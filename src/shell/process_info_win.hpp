@@ -11,7 +11,7 @@
 
 #include "shell/process_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 ProcessIdentity process_image_and_app_id(std::uint32_t process_id);
 
@@ -30,4 +30,4 @@ class ProcessIdentityCache {
 // QueryFullProcessImageNameW of a process (Win32 path form), into `capacity` units.
 std::optional<std::string> process_image_path(std::uint32_t process_id, DWORD capacity = 2048);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,7 +8,10 @@
 #include "base/unicode_case.hpp"
 #include "shell/window_matching.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 const std::optional<std::string>& window_path(const WindowEntry& w) {
@@ -109,7 +112,7 @@ bool window_program_matches_item(const WindowMatchContext& context, const DockIt
     if (!item_exe) {
         return false;
     }
-    if (!is_tray_item(item) && item.windows.empty() &&
+    if (!appearance::is_tray_item(item) && item.windows.empty() &&
         !context.running_executables.contains(item_exe->lower)) {
         return false;
     }
@@ -271,7 +274,7 @@ class ItemList {
         }
         Slot slot;
         slot.path = item_executable(added);
-        slot.tray = is_tray_item(added);
+        slot.tray = appearance::is_tray_item(added);
         if (prepared && slot.path && prepared->text == *slot.path) {
             slot.prepared = std::move(prepared);
         }
@@ -423,7 +426,7 @@ class RunningAppsScan {
         wallpaper.ImagePath = path;
         wallpaper.Background = true;
         const auto same = std::find_if(pins.begin(), pins.end(), [&](const App& pin) {
-            return same_app(pin, wallpaper, [&](const App& a, const App& b) {
+            return appearance::same_app(pin, wallpaper, [&](const App& a, const App& b) {
                 return items_same_executable(a, b, executables_);
             });
         });
@@ -671,4 +674,4 @@ std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wa
     return scan.take_in_dock_order();
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -16,7 +16,7 @@
 #include "shell/dock_item.hpp"
 #include "shell/executable_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr std::string_view kSettingsItemName = "Vellora · Dock 设置";
 inline constexpr std::string_view kRecycleBinItemName = "回收站";
@@ -28,10 +28,11 @@ using PinExecutableMap = std::unordered_map<std::string, std::unordered_set<std:
 
 // `canonical` turns a path into its canonical text (canonical_path_text on Windows).
 PinExecutableMap pin_executable_map(
-    std::span<const App> pins, const std::function<std::string(const std::string&)>& canonical);
+    std::span<const appearance::App> pins,
+    const std::function<std::string(const std::string&)>& canonical);
 
 // Lower-cased (ASCII) file names of the processes whose image paths a scan reads.
-std::unordered_set<std::string> pinned_exe_file_names(std::span<const App> pins);
+std::unordered_set<std::string> pinned_exe_file_names(std::span<const appearance::App> pins);
 bool is_wallpaper_process_name(std::string_view lower_file_name);
 
 struct RunningAppsFacts {
@@ -61,8 +62,8 @@ DockItem recycle_bin_dock_item();
 // The unpinned item's key: app id, else program path, else image path, else "window:" + pid.
 std::string unpinned_item_key(const WindowEntry& window);
 
-std::vector<DockItem> build_running_apps(std::span<const App> pins, bool show_wallpaper_engine,
-                                         const RunningAppsFacts& facts,
+std::vector<DockItem> build_running_apps(std::span<const appearance::App> pins,
+                                         bool show_wallpaper_engine, const RunningAppsFacts& facts,
                                          ExecutableFacts& executables);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,10 +13,10 @@
 #include "shell/running_apps.hpp"
 #include "shell/window_enum_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
-void read_processes(std::span<const App> pins, bool show_wallpaper_engine,
+void read_processes(std::span<const appearance::App> pins, bool show_wallpaper_engine,
                     RunningAppsFacts& facts) {
     const auto names = pinned_exe_file_names(pins);
     const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -45,7 +45,8 @@ void read_processes(std::span<const App> pins, bool show_wallpaper_engine,
 
 }  // namespace
 
-std::vector<DockItem> collect_running_apps(std::span<const App> pins, bool show_wallpaper_engine) {
+std::vector<DockItem> collect_running_apps(std::span<const appearance::App> pins,
+                                           bool show_wallpaper_engine) {
     RunningAppsFacts facts;
     facts.windows = enumerate_app_windows(false, true);
     facts.foreground = to_window_handle(GetForegroundWindow());
@@ -59,8 +60,8 @@ std::vector<DockItem> collect_running_apps(std::span<const App> pins, bool show_
     return build_running_apps(pins, show_wallpaper_engine, facts, system_executable_facts());
 }
 
-void window_scan_job(std::vector<App> pins, bool show_wallpaper_engine, StatusReader read_status,
-                     Sender<ScanResult> reply) {
+void window_scan_job(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                     StatusReader read_status, Sender<ScanResult> reply) {
     ScanResult result;
     {
         RoInitScope apartment(false);
@@ -78,4 +79,4 @@ void window_scan_job(std::vector<App> pins, bool show_wallpaper_engine, StatusRe
     reply.send(std::move(result));
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

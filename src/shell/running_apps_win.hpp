@@ -9,16 +9,17 @@
 #include "shell/dock_item.hpp"
 #include "shell/scan_result.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // Enumerates the app windows, the foreground window and the processes of the pinned programs
 // (and Wallpaper Engine), then builds the item list. Needs COM on the calling thread.
-std::vector<DockItem> collect_running_apps(std::span<const App> pins, bool show_wallpaper_engine);
+std::vector<DockItem> collect_running_apps(std::span<const appearance::App> pins,
+                                           bool show_wallpaper_engine);
 
 // Body of a window-scan worker: a multithreaded apartment, one scan, the status read after it,
 // one ScanResult sent (dropped when the receiver is gone). Without an apartment it sends
 // nothing and the receiver sees the channel closed.
-void window_scan_job(std::vector<App> pins, bool show_wallpaper_engine, StatusReader read_status,
-                     Sender<ScanResult> reply);
+void window_scan_job(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                     StatusReader read_status, Sender<ScanResult> reply);
 
-}  // namespace vellora
+}  // namespace vellora::shell

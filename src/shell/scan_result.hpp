@@ -10,7 +10,7 @@
 #include "base/clock.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // The system area's status besides the clock face. The dock core reads it (input language,
 // mute and network state); the scan worker only carries it.
@@ -25,7 +25,7 @@ struct StatusSnapshot {
 };
 
 struct ScanResult {
-    std::vector<App> pins;
+    std::vector<appearance::App> pins;
     std::vector<DockItem> items;
     Instant started{};
     bool show_wallpaper_engine = false;
@@ -35,4 +35,4 @@ struct ScanResult {
 // Reads the status snapshot with the local time after a scan (supplied by the dock core).
 using StatusReader = std::function<StatusSnapshot()>;
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -17,7 +17,7 @@
 #include "shell/window_entry.hpp"
 #include "shell/window_filters.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr int kShowCommandShow = 5;      // SW_SHOW
 inline constexpr int kShowCommandMinimize = 6;  // SW_MINIMIZE
@@ -52,12 +52,12 @@ class ShellEnv {
     virtual bool show_window_async(WindowHandle window, int show_command) = 0;
 
     // Notification-area icons.
-    virtual TrayItemOutcome activate_tray_item(const App& item) = 0;
+    virtual TrayItemOutcome activate_tray_item(const appearance::App& item) = 0;
     virtual bool activate_tray_icon_by_names(std::span<const std::string> names) = 0;
-    virtual bool activate_tray_icon_for_exe(const App& item) = 0;
+    virtual bool activate_tray_icon_for_exe(const appearance::App& item) = 0;
 
     // Starting programs.
-    virtual Result<LaunchOutcome> launch_target(const App& item) = 0;
+    virtual Result<LaunchOutcome> launch_target(const appearance::App& item) = 0;
     virtual Result<void> wallpaper_engine_control(const std::string& exe,
                                                   std::string_view verb) = 0;
     // Starts steam.exe as a child with "steam://open/main" in its folder.
@@ -76,4 +76,4 @@ class ShellEnv {
     virtual Clock& clock() = 0;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -16,7 +16,7 @@
 #include "shell/tray_actions_win.hpp"
 #include "shell/window_enum_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 // PKEY_Link_TargetParsingPath {B9B4B3FC-2B51-4A42-B5D8-324146AFCF25}, 2
@@ -58,31 +58,31 @@ WindowHandle WinShellEnv::foreground_window() {
 }
 
 bool WinShellEnv::activate_window(WindowHandle window) {
-    return graphics::activate_window(to_hwnd(window));
+    return windowing::activate_window(to_hwnd(window));
 }
 
 bool WinShellEnv::show_window_async(WindowHandle window, int show_command) {
     return ShowWindowAsync(to_hwnd(window), show_command) != FALSE;
 }
 
-TrayItemOutcome WinShellEnv::activate_tray_item(const App& item) {
-    return vellora::activate_tray_item(item);
+TrayItemOutcome WinShellEnv::activate_tray_item(const appearance::App& item) {
+    return vellora::shell::activate_tray_item(item);
 }
 
 bool WinShellEnv::activate_tray_icon_by_names(std::span<const std::string> names) {
-    return vellora::activate_tray_icon_by_names(names);
+    return vellora::shell::activate_tray_icon_by_names(names);
 }
 
-bool WinShellEnv::activate_tray_icon_for_exe(const App& item) {
-    return vellora::activate_tray_icon_for_exe(item);
+bool WinShellEnv::activate_tray_icon_for_exe(const appearance::App& item) {
+    return vellora::shell::activate_tray_icon_for_exe(item);
 }
 
-Result<LaunchOutcome> WinShellEnv::launch_target(const App& item) {
-    return vellora::launch_target(item);
+Result<LaunchOutcome> WinShellEnv::launch_target(const appearance::App& item) {
+    return vellora::shell::launch_target(item);
 }
 
 Result<void> WinShellEnv::wallpaper_engine_control(const std::string& exe, std::string_view verb) {
-    return vellora::wallpaper_engine_control(exe, verb);
+    return vellora::shell::wallpaper_engine_control(exe, verb);
 }
 
 Result<void> WinShellEnv::start_steam(const std::string& exe) {
@@ -168,4 +168,4 @@ Clock& WinShellEnv::clock() {
     return system_clock();
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -4,7 +4,7 @@
 
 #include "shell/shell_env.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 class WinShellEnv final : public ShellEnv {
   public:
@@ -17,10 +17,10 @@ class WinShellEnv final : public ShellEnv {
     WindowHandle foreground_window() override;
     bool activate_window(WindowHandle window) override;
     bool show_window_async(WindowHandle window, int show_command) override;
-    TrayItemOutcome activate_tray_item(const App& item) override;
+    TrayItemOutcome activate_tray_item(const appearance::App& item) override;
     bool activate_tray_icon_by_names(std::span<const std::string> names) override;
-    bool activate_tray_icon_for_exe(const App& item) override;
-    Result<LaunchOutcome> launch_target(const App& item) override;
+    bool activate_tray_icon_for_exe(const appearance::App& item) override;
+    Result<LaunchOutcome> launch_target(const appearance::App& item) override;
     Result<void> wallpaper_engine_control(const std::string& exe, std::string_view verb) override;
     Result<void> start_steam(const std::string& exe) override;
     std::optional<std::vector<ProcessEntry>> process_snapshot() override;
@@ -34,4 +34,4 @@ class WinShellEnv final : public ShellEnv {
     Clock& clock() override;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -9,7 +9,7 @@
 #include "shell/shell_env_win.hpp"
 #include "shell/tray_actions_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 // The common frame: a single-threaded apartment around the work (none: failed with the
@@ -130,4 +130,4 @@ bool start_tray_flyout_job(ShellJobTable& table, const std::string& key) {
     return table.start(key, [](Sender<ShellJobReply> reply) { tray_flyout_job(std::move(reply)); });
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

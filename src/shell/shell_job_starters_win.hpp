@@ -6,7 +6,7 @@
 
 #include "shell/shell_jobs.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // The entry of a jump list that a "jump:" job opens.
 struct JumpTarget {
@@ -35,4 +35,4 @@ void tray_click_job(std::string icon_name, Sender<ShellJobReply> reply);
 void tray_menu_job(std::string icon_name, Sender<ShellJobReply> reply);
 void tray_flyout_job(Sender<ShellJobReply> reply);
 
-}  // namespace vellora
+}  // namespace vellora::shell

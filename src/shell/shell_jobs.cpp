@@ -2,7 +2,7 @@
 
 #include "base/detached_thread.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 bool spawn_shell_job_thread(std::function<void()> body) {
     return start_detached_thread(std::move(body), "Vellora shell launch");
@@ -118,4 +118,4 @@ std::vector<ShellJobTable::Finished> ShellJobTable::drain() {
     return finished;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

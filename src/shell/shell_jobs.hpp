@@ -19,7 +19,7 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // The one message a job sends: what it started, or the error that stopped it. A channel closed
 // without a message counts as failed.
@@ -57,7 +57,7 @@ class LaunchStartCell {
 };
 
 struct LaunchRequest {
-    App app;
+    appearance::App app;
     std::shared_ptr<LaunchStartCell> launch_start;  // may be null
     bool has_live_window = false;
     bool new_window = false;
@@ -120,4 +120,4 @@ class ShellJobTable {
     std::unordered_map<std::string, Job> jobs_;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

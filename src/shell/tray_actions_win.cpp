@@ -22,7 +22,7 @@
 #include "shell/tray_names.hpp"
 #include "windowing/window_cloak_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,7 +34,7 @@ std::string narrow(std::wstring_view w) {
 // The primary taskbar shown invisibly (layered, transparent, alpha 0) for one action.
 struct TaskbarReveal {
     HWND taskbar = nullptr;
-    graphics::WindowCloak cloak;
+    windowing::WindowCloak cloak;
 };
 
 constexpr UINT kRevealFlags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
@@ -44,12 +44,12 @@ std::optional<TaskbarReveal> reveal_taskbar(bool no_activate) {
     if (!taskbar || IsWindowVisible(taskbar)) {
         return std::nullopt;
     }
-    auto cloak = graphics::cloak_window(taskbar, no_activate);
+    auto cloak = windowing::cloak_window(taskbar, no_activate);
     if (!cloak) {
         return std::nullopt;
     }
     if (!SetWindowPos(taskbar, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | kRevealFlags)) {
-        graphics::uncloak_window(*cloak);
+        windowing::uncloak_window(*cloak);
         return std::nullopt;
     }
     return TaskbarReveal{taskbar, *cloak};
@@ -60,7 +60,7 @@ void end_taskbar_reveal(const std::optional<TaskbarReveal>& reveal) {
         return;
     }
     SetWindowPos(reveal->taskbar, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | kRevealFlags);
-    graphics::uncloak_window(reveal->cloak);
+    windowing::uncloak_window(reveal->cloak);
 }
 
 // COM for the calling thread (kept when the thread already has an apartment) and the
@@ -68,33 +68,35 @@ void end_taskbar_reveal(const std::optional<TaskbarReveal>& reveal) {
 class AutomationContext {
   public:
     AutomationContext() : com_(COINIT_MULTITHREADED) {
-        if (FAILED(CoCreateInstance(uia::kClsidCUIAutomation8, nullptr, CLSCTX_INPROC_SERVER,
-                                    uia::kIidIUIAutomation, automation_.put_void()))) {
+        if (FAILED(CoCreateInstance(platform::uia::kClsidCUIAutomation8, nullptr,
+                                    CLSCTX_INPROC_SERVER, platform::uia::kIidIUIAutomation,
+                                    automation_.put_void()))) {
             automation_.reset();
             return;
         }
-        if (auto a2 = automation_.query<uia::IUIAutomation2>(uia::kIidIUIAutomation2)) {
+        if (auto a2 = automation_.query<platform::uia::IUIAutomation2>(
+                platform::uia::kIidIUIAutomation2)) {
             (*a2)->put_ConnectionTimeout(200);
             (*a2)->put_TransactionTimeout(200);
         }
     }
-    uia::IUIAutomation* get() const { return automation_.get(); }
+    platform::uia::IUIAutomation* get() const { return automation_.get(); }
 
-    ComPtr<uia::IUIAutomationCondition> automation_id_condition(const wchar_t* id) const {
-        ComPtr<uia::IUIAutomationCondition> condition;
+    ComPtr<platform::uia::IUIAutomationCondition> automation_id_condition(const wchar_t* id) const {
+        ComPtr<platform::uia::IUIAutomationCondition> condition;
         UniqueVariant value;
         if (!automation_ || !value.set_bstr(id)) {
             return condition;
         }
-        if (FAILED(automation_->CreatePropertyCondition(uia::kAutomationIdPropertyId, value.value(),
-                                                        condition.put()))) {
+        if (FAILED(automation_->CreatePropertyCondition(platform::uia::kAutomationIdPropertyId,
+                                                        value.value(), condition.put()))) {
             condition.reset();
         }
         return condition;
     }
 
-    ComPtr<uia::IUIAutomationElement> element_of(HWND window) const {
-        ComPtr<uia::IUIAutomationElement> element;
+    ComPtr<platform::uia::IUIAutomationElement> element_of(HWND window) const {
+        ComPtr<platform::uia::IUIAutomationElement> element;
         if (automation_ && window &&
             FAILED(automation_->ElementFromHandle(window, element.put()))) {
             element.reset();
@@ -104,10 +106,10 @@ class AutomationContext {
 
   private:
     CoInitScope com_;
-    ComPtr<uia::IUIAutomation> automation_;
+    ComPtr<platform::uia::IUIAutomation> automation_;
 };
 
-std::optional<std::string> element_name(uia::IUIAutomationElement* element) {
+std::optional<std::string> element_name(platform::uia::IUIAutomationElement* element) {
     UniqueBstr name;
     if (FAILED(element->get_CurrentName(name.put()))) {
         return std::nullopt;
@@ -131,8 +133,8 @@ using NamePredicate = std::function<bool(const std::string&)>;
 
 // The first "NotifyItemIcon" element (roots in order, elements in FindAll order) whose name
 // the predicate accepts; 1 attempt, or 4 attempts 35 ms apart while the taskbar is revealed.
-ComPtr<uia::IUIAutomationElement> find_icon(const AutomationContext& ctx, bool revealed,
-                                            const NamePredicate& accepts) {
+ComPtr<platform::uia::IUIAutomationElement> find_icon(const AutomationContext& ctx, bool revealed,
+                                                      const NamePredicate& accepts) {
     const int attempts = revealed ? 4 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
@@ -144,17 +146,17 @@ ComPtr<uia::IUIAutomationElement> find_icon(const AutomationContext& ctx, bool r
         }
         for (HWND root : tray_search_roots()) {
             const auto element = ctx.element_of(root);
-            ComPtr<uia::IUIAutomationElementArray> found;
+            ComPtr<platform::uia::IUIAutomationElementArray> found;
             if (!element ||
-                FAILED(
-                    element->FindAll(uia::TreeScope_Descendants, condition.get(), found.put())) ||
+                FAILED(element->FindAll(platform::uia::TreeScope_Descendants, condition.get(),
+                                        found.put())) ||
                 !found) {
                 continue;
             }
             int length = 0;
             found->get_Length(&length);
             for (int i = 0; i < length; ++i) {
-                ComPtr<uia::IUIAutomationElement> icon;
+                ComPtr<platform::uia::IUIAutomationElement> icon;
                 if (FAILED(found->GetElement(i, icon.put())) || !icon) {
                     continue;
                 }
@@ -168,10 +170,11 @@ ComPtr<uia::IUIAutomationElement> find_icon(const AutomationContext& ctx, bool r
     return {};
 }
 
-bool invoke(uia::IUIAutomationElement* element) {
-    ComPtr<uia::IUIAutomationInvokePattern> pattern;
-    if (FAILED(element->GetCurrentPatternAs(
-            uia::kInvokePatternId, uia::kIidIUIAutomationInvokePattern, pattern.put_void())) ||
+bool invoke(platform::uia::IUIAutomationElement* element) {
+    ComPtr<platform::uia::IUIAutomationInvokePattern> pattern;
+    if (FAILED(element->GetCurrentPatternAs(platform::uia::kInvokePatternId,
+                                            platform::uia::kIidIUIAutomationInvokePattern,
+                                            pattern.put_void())) ||
         !pattern) {
         return false;
     }
@@ -326,17 +329,17 @@ bool open_hidden_icons_flyout() {
             }
             for (const wchar_t* id : {L"SystemTrayIcon", L"NotifyIconOverflowButton"}) {
                 const auto condition = ctx.automation_id_condition(id);
-                ComPtr<uia::IUIAutomationElementArray> found;
+                ComPtr<platform::uia::IUIAutomationElementArray> found;
                 if (!condition ||
-                    FAILED(
-                        root->FindAll(uia::TreeScope_Descendants, condition.get(), found.put())) ||
+                    FAILED(root->FindAll(platform::uia::TreeScope_Descendants, condition.get(),
+                                         found.put())) ||
                     !found) {
                     continue;
                 }
                 int length = 0;
                 found->get_Length(&length);
                 for (int i = 0; i < length && !invoked; ++i) {
-                    ComPtr<uia::IUIAutomationElement> e;
+                    ComPtr<platform::uia::IUIAutomationElement> e;
                     if (FAILED(found->GetElement(i, e.put())) || !e) {
                         continue;
                     }
@@ -348,9 +351,9 @@ bool open_hidden_icons_flyout() {
                                    ascii_lower(*name).find("hidden icons") != std::string::npos))) {
                         continue;
                     }
-                    ComPtr<uia::IUIAutomationInvokePattern> pattern;
-                    if (FAILED(e->GetCurrentPatternAs(uia::kInvokePatternId,
-                                                      uia::kIidIUIAutomationInvokePattern,
+                    ComPtr<platform::uia::IUIAutomationInvokePattern> pattern;
+                    if (FAILED(e->GetCurrentPatternAs(platform::uia::kInvokePatternId,
+                                                      platform::uia::kIidIUIAutomationInvokePattern,
                                                       pattern.put_void())) ||
                         !pattern) {
                         continue;
@@ -403,12 +406,12 @@ bool open_hidden_icons_flyout() {
     return result;
 }
 
-TrayItemOutcome activate_tray_item(const App& item) {
-    if (!is_tray_key(item.Id)) {
+TrayItemOutcome activate_tray_item(const appearance::App& item) {
+    if (!appearance::is_tray_key(item.Id)) {
         return TrayItemOutcome::NotFound;
     }
     const std::string wanted_name =
-        unicode_lower(std::string_view(item.Id).substr(kTrayKeyPrefix.size()));
+        unicode_lower(std::string_view(item.Id).substr(appearance::kTrayKeyPrefix.size()));
     const auto reveal = reveal_taskbar(true);
     TrayItemOutcome outcome = TrayItemOutcome::NotFound;
     {
@@ -443,7 +446,7 @@ TrayItemOutcome activate_tray_item(const App& item) {
     return outcome;
 }
 
-bool activate_tray_icon_for_exe(const App& item) {
+bool activate_tray_icon_for_exe(const appearance::App& item) {
     std::optional<std::string> exe;
     if (item.ImagePath) {
         exe = normalize_exe_path(*item.ImagePath);
@@ -471,4 +474,4 @@ bool activate_tray_icon_for_exe(const App& item) {
         [&](const std::string& element) { return tray_name_matches_exact(element, name); });
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -10,7 +10,7 @@
 #include "appearance/settings_records.hpp"
 #include "shell/shell_env.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // One program registered in the notification-area settings of the current user.
 struct NotifyIconEntry {
@@ -27,7 +27,7 @@ bool activate_tray_icon_by_names(std::span<const std::string> names);
 bool activate_tray_icon(const std::string& name);
 bool open_tray_icon_menu(const std::string& name);
 bool open_hidden_icons_flyout();
-TrayItemOutcome activate_tray_item(const App& item);
-bool activate_tray_icon_for_exe(const App& item);
+TrayItemOutcome activate_tray_item(const appearance::App& item);
+bool activate_tray_icon_for_exe(const appearance::App& item);
 
-}  // namespace vellora
+}  // namespace vellora::shell

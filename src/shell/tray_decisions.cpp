@@ -7,7 +7,7 @@
 #include "base/unicode_case.hpp"
 #include "shell/executable_identity.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 constexpr std::string_view kMusicClientName = "网易云音乐";
@@ -54,9 +54,9 @@ DockIdentitySets dock_identity_sets(std::span<const DockItem> items,
         }
     };
     for (const DockItem& item : items) {
-        if (is_tray_key(item.Id)) {
+        if (appearance::is_tray_key(item.Id)) {
             sets.tray_ids.insert(unicode_lower(item.Id));
-            if (!is_tray_key(item.LaunchItem)) {
+            if (!appearance::is_tray_key(item.LaunchItem)) {
                 add_path(item.ImagePath);
             }
         } else if (item.Id == kSettingsItemId) {
@@ -201,4 +201,4 @@ bool tray_entry_on_dock(const DockIdentitySets& sets, std::string_view entry_nam
     return sets.names.contains(n);
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

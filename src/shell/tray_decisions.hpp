@@ -12,7 +12,7 @@
 
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr std::string_view kOwnTrayIconName = "Vellora · 桌面美化";
 
@@ -43,4 +43,4 @@ bool is_music_client_record(const std::pair<std::string, std::string>& record);
 bool tray_entry_on_dock(const DockIdentitySets& sets, std::string_view entry_name,
                         std::span<const std::pair<std::string, std::string>> records);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -3,7 +3,7 @@
 #include "appearance/app_rules.hpp"
 #include "base/unicode_case.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 bool tray_name_matches_exact(std::string_view element_name, std::string_view wanted) {
     return equals_ignore_ascii_case(trim_unicode_white_space(element_name), wanted);
@@ -29,7 +29,7 @@ bool tray_name_matches_prefix(std::string_view element_name, std::string_view wa
 }
 
 std::string tray_key_for_name(std::string_view name) {
-    return std::string(kTrayKeyPrefix) + unicode_lower(name);
+    return std::string(appearance::kTrayKeyPrefix) + unicode_lower(name);
 }
 
 std::optional<KnownFolderPath> split_known_folder_path(std::string_view text) {
@@ -54,4 +54,4 @@ std::optional<KnownFolderPath> split_known_folder_path(std::string_view text) {
     return out;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::shell {
 
 bool tray_name_matches_exact(std::string_view element_name, std::string_view wanted);
 bool tray_name_matches_prefix(std::string_view element_name, std::string_view wanted);
@@ -23,4 +23,4 @@ struct KnownFolderPath {
 };
 std::optional<KnownFolderPath> split_known_folder_path(std::string_view text);
 
-}  // namespace vellora
+}  // namespace vellora::shell

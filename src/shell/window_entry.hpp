@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vellora {
+namespace vellora::shell {
 
 // A window handle carried as a number so portable code can hold and compare it.
 using WindowHandle = std::uintptr_t;
@@ -25,4 +25,4 @@ struct WindowEntry {
     friend bool operator==(const WindowEntry&, const WindowEntry&) = default;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

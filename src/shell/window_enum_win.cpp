@@ -9,7 +9,7 @@
 #include "base/utf.hpp"
 #include "shell/process_info_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 std::string narrow(std::wstring_view w) {
@@ -306,4 +306,4 @@ bool is_shell_ui_window(HWND window) {
                     equals_ignore_ascii_case(*file, "SearchHost.exe"));
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -14,7 +14,7 @@
 #include "shell/window_entry.hpp"
 #include "shell/window_filters.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline HWND to_hwnd(WindowHandle h) noexcept {
     return reinterpret_cast<HWND>(h);
@@ -65,4 +65,4 @@ std::uint32_t window_cloaked(HWND window);
 // Shell windows: the desktop, the taskbars, and the Start and search hosts.
 bool is_shell_ui_window(HWND window);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -6,7 +6,7 @@
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 constexpr std::array<std::string_view, 6> kShellClasses = {"Dwm",
@@ -220,4 +220,4 @@ std::vector<WindowEntry> resolve_window_candidates(
     return result;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 #include "base/geometry.hpp"
 #include "shell/window_entry.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // Window style bits (WinUser.h values).
 inline constexpr std::uint32_t kWsCaption = 0x00C00000;
@@ -113,4 +113,4 @@ std::vector<WindowEntry> resolve_window_candidates(
     std::vector<WindowEntry> accepted, std::vector<WindowCandidate> candidates,
     const std::function<bool(WindowHandle)>& is_enabled);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -6,7 +6,7 @@
 #include "base/unicode_case.hpp"
 #include "shell/dock_item.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 std::optional<std::string_view> file_name_of(const std::optional<std::string>& path) {
@@ -28,7 +28,7 @@ bool optional_equals_ignore_case(const std::optional<std::string>& a,
 
 }  // namespace
 
-bool window_matches_item(const App& item, const WindowEntry& window) {
+bool window_matches_item(const appearance::App& item, const WindowEntry& window) {
     if (window.app_id && equals_ignore_ascii_case(*window.app_id, item.Id)) {
         return true;
     }
@@ -78,7 +78,7 @@ bool path_has_package_folder(std::string_view name, std::string_view suffix,
     return false;
 }
 
-bool packaged_app_owns_window(const App& item, const WindowEntry& window) {
+bool packaged_app_owns_window(const appearance::App& item, const WindowEntry& window) {
     const std::size_t bang = item.Id.find('!');
     if (bang == std::string::npos || std::string_view(item.Id).substr(bang) != "!App") {
         return false;
@@ -101,4 +101,4 @@ bool packaged_app_owns_window(const App& item, const WindowEntry& window) {
                                    *window.process_image_path);
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,11 +8,11 @@
 #include "appearance/settings_records.hpp"
 #include "shell/window_entry.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
-bool window_matches_item(const App& item, const WindowEntry& window);
+bool window_matches_item(const appearance::App& item, const WindowEntry& window);
 std::string window_display_name(const WindowEntry& window);
-bool packaged_app_owns_window(const App& item, const WindowEntry& window);
+bool packaged_app_owns_window(const appearance::App& item, const WindowEntry& window);
 bool path_has_package_folder(std::string_view name, std::string_view suffix, std::string_view path);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -7,7 +7,7 @@
 
 #include "base/units.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 double seconds_since(Instant start, Instant now) {
@@ -207,4 +207,4 @@ std::string preview_placeholder(bool excluded_from_capture, bool minimized) {
     return minimized ? "最小化窗口暂无预览" : "暂时无法显示窗口预览";
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

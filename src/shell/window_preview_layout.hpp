@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "base/geometry.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 inline constexpr std::uint32_t kPreviewMaxCells = 5;
 inline constexpr double kPreviewPadding = 4;     // DIP on both sides
@@ -124,4 +124,4 @@ std::u16string preview_cell_title(std::u16string title, const std::u16string& ap
 // one, else "暂时无法显示窗口预览".
 std::string preview_placeholder(bool excluded_from_capture, bool minimized);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -3,7 +3,7 @@
 #include "base/units.hpp"
 #include "graphics/brush.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using graphics::Brush;
@@ -150,4 +150,4 @@ void paint_window_preview(graphics::Canvas& canvas, const PreviewPaintModel& m) 
     }
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 #include "graphics/color.hpp"
 #include "graphics/text_format.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 struct PreviewCellView {
     std::string title;  // UTF-8
@@ -48,4 +48,4 @@ graphics::TextFormat preview_centered_format(double scale);
 // Everything after the clear.
 void paint_window_preview(graphics::Canvas& canvas, const PreviewPaintModel& model);
 
-}  // namespace vellora
+}  // namespace vellora::shell

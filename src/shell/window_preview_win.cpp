@@ -12,7 +12,7 @@
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 constexpr DWORD kRoundCorners = 2;  // DWMWCP_ROUND
@@ -127,16 +127,16 @@ std::uint32_t preview_page_count(const WindowPreview& p) {
 }
 
 Result<WindowPreview> create_window_preview(HINSTANCE instance, DWORD extra_ex_style) {
-    auto window = graphics::create_popup_window(instance, L"Vellora Vesk preview", extra_ex_style);
+    auto window = windowing::create_popup_window(instance, L"Vellora Vesk preview", extra_ex_style);
     if (!window) {
         return std::move(window).error();
     }
     WindowPreview p;
     p.window = std::move(window.value());
-    graphics::set_dwm_attribute(p.window.get(), graphics::kDwmWindowCornerPreference,
-                                kRoundCorners);
-    graphics::set_dwm_attribute(p.window.get(), graphics::kDwmBorderColor,
-                                graphics::kDwmColorNone);
+    windowing::set_dwm_attribute(p.window.get(), windowing::kDwmWindowCornerPreference,
+                                 kRoundCorners);
+    windowing::set_dwm_attribute(p.window.get(), windowing::kDwmBorderColor,
+                                 windowing::kDwmColorNone);
     p.cells.reserve(kPreviewMaxCells);
     return p;
 }
@@ -396,7 +396,7 @@ HWND window_preview_handle(const WindowPreview& p) { return p.window.get(); }
 
 bool activate_preview_cell(WindowPreview& p, std::int32_t x) {
     const auto index = preview_cell_at(x, p.scale, p.cell_width, p.cells.size());
-    return index && graphics::activate_window(p.cells[*index].window);
+    return index && windowing::activate_window(p.cells[*index].window);
 }
 
 bool fit_thumbnail(HTHUMBNAIL thumbnail, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -436,4 +436,4 @@ void park_preview_thumbnails(WindowPreview& p) {
     p.cells.clear();
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -24,7 +24,7 @@
 #include "graphics/canvas_d2d_win.hpp"
 #include "shell/window_preview_layout.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // A registered DWM thumbnail; unregistered when its owner goes.
 struct ThumbnailTraits {
@@ -138,4 +138,4 @@ bool fit_thumbnail(HTHUMBNAIL thumbnail, std::int32_t x, std::int32_t y, std::in
 
 void park_preview_thumbnails(WindowPreview& preview);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,7 +8,7 @@
 #include "base/utf.hpp"
 #include "shell_actions/shell_hosts.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 using std::chrono::milliseconds;
@@ -105,10 +105,10 @@ CloseReport run_close_phases(CloseEnv& env, std::span<const std::string> paths,
     return report;
 }
 
-std::vector<std::uint32_t> foreign_process_ids(std::span<const WindowEntry> windows,
+std::vector<std::uint32_t> foreign_process_ids(std::span<const shell::WindowEntry> windows,
                                                std::uint32_t own_process_id) {
     std::vector<std::uint32_t> ids;
-    for (const WindowEntry& w : windows) {
+    for (const shell::WindowEntry& w : windows) {
         if (w.process_id != 0 && w.process_id != own_process_id) {
             ids.push_back(w.process_id);
         }
@@ -224,4 +224,4 @@ bool take_app_process(const AppProcessQuery& query, std::uint32_t process_id,
     return s && *s == query.own_session;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

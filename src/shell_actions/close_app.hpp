@@ -20,7 +20,7 @@
 #include "base/clock.hpp"
 #include "shell/window_entry.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 // Whether a process found for the app still runs (it is polled, never waited on).
 class ProcessWatch {
@@ -74,7 +74,7 @@ CloseReport run_close_phases(CloseEnv& env, std::span<const std::string> paths,
                              std::span<const std::uint32_t> ids);
 
 // Process ids of the windows other than 0 and the own process, in window order (repeats kept).
-std::vector<std::uint32_t> foreign_process_ids(std::span<const WindowEntry> windows,
+std::vector<std::uint32_t> foreign_process_ids(std::span<const shell::WindowEntry> windows,
                                                std::uint32_t own_process_id);
 
 // The image paths a close acts on: the item's own paths plus the image paths of the windows'
@@ -115,4 +115,4 @@ bool take_app_process(const AppProcessQuery& query, std::uint32_t process_id,
                       const std::function<std::optional<std::string>()>& image_path,
                       const std::function<std::optional<std::uint32_t>()>& session);
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

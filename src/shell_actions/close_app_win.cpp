@@ -14,7 +14,7 @@
 #include "shell/window_enum_win.hpp"
 #include "shell/window_filters.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 class HandleWatch final : public ProcessWatch {
@@ -61,12 +61,13 @@ BOOL CALLBACK collect_monitor(HMONITOR, HDC, LPRECT rect, LPARAM param) {
     return TRUE;
 }
 
-SightFacts sight_facts(HWND window, DWORD process_id, const std::vector<PixelRect>& monitors) {
-    SightFacts f;
-    WindowBasics& b = f.basics;
+shell::SightFacts sight_facts(HWND window, DWORD process_id,
+                              const std::vector<PixelRect>& monitors) {
+    shell::SightFacts f;
+    shell::WindowBasics& b = f.basics;
     b.minimized = IsIconic(window) != FALSE;
     b.visible = IsWindowVisible(window) != FALSE;
-    b.class_name = window_class_name(window, 64);
+    b.class_name = shell::window_class_name(window, 64);
     b.style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
     b.ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     b.has_owner = GetWindow(window, GW_OWNER) != nullptr;
@@ -74,8 +75,8 @@ SightFacts sight_facts(HWND window, DWORD process_id, const std::vector<PixelRec
         b.rect = PixelRect{r.left, r.top, r.right, r.bottom};
     }
     b.process_id = process_id;
-    b.cloaked = window_cloaked(window);
-    f.title = utf16_to_utf8_lossy(from_wide(window_title(window)));
+    b.cloaked = shell::window_cloaked(window);
+    f.title = utf16_to_utf8_lossy(from_wide(shell::window_title(window)));
     COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;
@@ -95,7 +96,8 @@ BOOL CALLBACK probe_window(HWND window, LPARAM param) {
     const DWORD thread = GetWindowThreadProcessId(window, &pid);
     if (thread == 0 || pid != probe->process_id || !IsWindowVisible(window) ||
         probe->threads.contains(thread) ||
-        !window_seen_by_user(sight_facts(window, pid, probe->monitors), probe->own_process_id)) {
+        !shell::window_seen_by_user(sight_facts(window, pid, probe->monitors),
+                                    probe->own_process_id)) {
         return TRUE;
     }
     probe->threads.insert(thread);
@@ -110,11 +112,11 @@ BOOL CALLBACK probe_window(HWND window, LPARAM param) {
 
 }  // namespace
 
-Receiver<bool> request_app_exit(std::span<const WindowEntry> windows,
+Receiver<bool> request_app_exit(std::span<const shell::WindowEntry> windows,
                                 std::vector<std::string> paths) {
-    for (const WindowEntry& w : windows) {
+    for (const shell::WindowEntry& w : windows) {
         DWORD pid = 0;
-        HWND window = to_hwnd(w.window);
+        HWND window = shell::to_hwnd(w.window);
         if (GetWindowThreadProcessId(window, &pid) != 0 && pid == w.process_id) {
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
@@ -131,7 +133,7 @@ Receiver<bool> request_app_exit(std::span<const WindowEntry> windows,
         }
     }
     std::vector<std::string> targets = exit_paths(
-        paths, ids, [](std::uint32_t pid) { return process_image_path(pid); }, system_root);
+        paths, ids, [](std::uint32_t pid) { return shell::process_image_path(pid); }, system_root);
 
     auto [sender, receiver] = make_channel<bool>(1);
     start_detached_thread(
@@ -203,7 +205,7 @@ std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
         const std::uint32_t pid = entry.th32ProcessID;
         const std::string exe = utf16_to_utf8_lossy(from_wide(entry.szExeFile));
         if (!take_app_process(
-                query, pid, exe, [pid] { return process_image_path(pid); },
+                query, pid, exe, [pid] { return shell::process_image_path(pid); },
                 [pid] { return session_of(pid); })) {
             continue;
         }
@@ -249,11 +251,11 @@ bool process_responds(std::uint32_t process_id) {
 
 std::vector<AppProcess> WinCloseEnv::find_app_processes(std::span<const std::string> paths,
                                                         std::span<const std::uint32_t> ids) {
-    return vellora::find_app_processes(paths, ids);
+    return vellora::shell_actions::find_app_processes(paths, ids);
 }
 
 bool WinCloseEnv::process_responds(std::uint32_t process_id) {
-    return vellora::process_responds(process_id);
+    return vellora::shell_actions::process_responds(process_id);
 }
 
 void WinCloseEnv::restart_manager_close(std::span<const RestartTarget> roots) {
@@ -282,11 +284,11 @@ void WinCloseEnv::restart_manager_close(std::span<const RestartTarget> roots) {
 }
 
 void WinCloseEnv::terminate_processes(std::span<const std::uint32_t> ids) {
-    vellora::terminate_processes(ids);
+    vellora::shell_actions::terminate_processes(ids);
 }
 
 Clock& WinCloseEnv::clock() {
     return system_clock();
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -16,11 +16,11 @@
 #include "shell/window_entry.hpp"
 #include "shell_actions/close_app.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 // UI thread; returns at once. `paths` are the item's lower-cased process image paths
 // (item_process_paths). The receiver gets one bool: true when no process of the app remains.
-Receiver<bool> request_app_exit(std::span<const WindowEntry> windows,
+Receiver<bool> request_app_exit(std::span<const shell::WindowEntry> windows,
                                 std::vector<std::string> paths);
 
 // The close worker's body.
@@ -64,4 +64,4 @@ public:
     Clock& clock() override;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -1,6 +1,6 @@
 #include "shell_actions/key_sequences.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 std::vector<KeyEvent> key_events(std::span<const std::uint16_t> sequence) {
     auto extended = [](std::uint16_t vk) { return vk == kVkLeftWin || vk == kVkRightWin; };
@@ -15,4 +15,4 @@ std::vector<KeyEvent> key_events(std::span<const std::uint16_t> sequence) {
     return events;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

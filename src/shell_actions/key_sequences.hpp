@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 inline constexpr std::uint16_t kVkEscape = 0x1B;
 inline constexpr std::uint16_t kVkLeftWin = 0x5B;
@@ -41,4 +41,4 @@ std::vector<KeyEvent> key_events(std::span<const std::uint16_t> sequence);
 inline constexpr std::uint16_t kTaskManagerBlockingKeys[] = {0x11, 0x10, 0x12, kVkLeftWin,
                                                              kVkRightWin};
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -11,10 +11,10 @@
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/key_sequences.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 
-bool close_window(const WindowEntry& entry) {
-    HWND window = to_hwnd(entry.window);
+bool close_window(const shell::WindowEntry& entry) {
+    HWND window = shell::to_hwnd(entry.window);
     DWORD pid = 0;
     if (GetWindowThreadProcessId(window, &pid) == 0 || pid != entry.process_id) {
         return false;
@@ -115,4 +115,4 @@ bool press_win_combo(std::uint16_t virtual_key) {
     return send_keys(keys);
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

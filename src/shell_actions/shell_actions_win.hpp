@@ -11,10 +11,10 @@
 #include "base/error.hpp"
 #include "shell/window_entry.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 // WM_CLOSE to the window when it still belongs to the entry's process.
-bool close_window(const WindowEntry& entry);
+bool close_window(const shell::WindowEntry& entry);
 
 // The shell's Properties dialog of a file; it stays open after the call returns.
 Result<void> open_properties(HWND owner, std::string_view path);
@@ -37,4 +37,4 @@ bool open_task_manager_keys();
 bool press_win_key();
 bool press_win_combo(std::uint16_t virtual_key);
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -6,7 +6,7 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 constexpr std::array<std::string_view, 9> kShellHosts = {
@@ -54,4 +54,4 @@ bool closable_process_path(std::string_view path, const std::optional<std::strin
            !is_generic_host_process(path);
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

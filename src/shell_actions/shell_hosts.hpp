@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellora {
+namespace vellora::shell_actions {
 
 // The path's file name (valid UTF-8 only) is one of the shell hosts, ignoring ASCII case.
 bool is_shell_host_process(std::string_view path);
@@ -21,4 +21,4 @@ bool is_generic_host_process(std::string_view path);
 // exclusions of the item's own process paths, applied to every path a close collects.
 bool closable_process_path(std::string_view path, const std::optional<std::string>& system_root);
 
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -6,7 +6,7 @@
 
 #include "base/units.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 
 std::int32_t overhang_from_property(std::uintptr_t value) noexcept {
     if (value == 0) {
@@ -84,4 +84,4 @@ QuickLinkMoves quick_link_moves(PixelPoint target, const PixelRect& frame, Pixel
     return m;
 }
 
-}  // namespace vellora
+}  // namespace vellora::start_placement

@@ -9,7 +9,7 @@
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 
 inline constexpr wchar_t kStartIconOverhangProperty[] = L"Vellora.StartIconOverhang";
 inline constexpr std::int32_t kMaxStartIconOverhang = 256;
@@ -71,4 +71,4 @@ struct QuickLinkMoves {
 QuickLinkMoves quick_link_moves(PixelPoint target, const PixelRect& frame, PixelPoint bridge_client,
                                 const PixelRect& popup_window);
 
-}  // namespace vellora
+}  // namespace vellora::start_placement

@@ -2,10 +2,10 @@
 
 #include "start_placement/cloak_record.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 namespace {
 
-CloakRecord record_of(const graphics::WindowCloak& c) {
+CloakRecord record_of(const windowing::WindowCloak& c) {
     CloakRecord r;
     r.had_layered_attributes = c.had_layered_attributes;
     r.color_key = static_cast<std::uint32_t>(c.color_key);
@@ -17,8 +17,8 @@ CloakRecord record_of(const graphics::WindowCloak& c) {
     return r;
 }
 
-graphics::WindowCloak cloak_of(HWND window, const CloakRecord& r) {
-    graphics::WindowCloak c;
+windowing::WindowCloak cloak_of(HWND window, const CloakRecord& r) {
+    windowing::WindowCloak c;
     c.had_layered_attributes = r.had_layered_attributes;
     c.color_key = r.color_key;
     c.alpha = r.alpha;
@@ -48,8 +48,8 @@ BOOL CALLBACK recover_each(HWND window, LPARAM param) {
 
 }  // namespace
 
-std::optional<graphics::WindowCloak> cloak_shell_window(HWND window) noexcept {
-    auto cloak = graphics::cloak_window(window, false);
+std::optional<windowing::WindowCloak> cloak_shell_window(HWND window) noexcept {
+    auto cloak = windowing::cloak_window(window, false);
     if (!cloak) {
         return std::nullopt;
     }
@@ -58,14 +58,14 @@ std::optional<graphics::WindowCloak> cloak_shell_window(HWND window) noexcept {
         !SetPropW(window, kCloakLayeredProperty, as_property(packed.layered)) ||
         !SetPropW(window, kCloakProcessProperty, as_property(packed.process))) {
         remove_record(window);
-        graphics::uncloak_window(*cloak);
+        windowing::uncloak_window(*cloak);
         return std::nullopt;
     }
     return cloak;
 }
 
-void uncloak_shell_window(const graphics::WindowCloak& cloak) noexcept {
-    graphics::uncloak_window(cloak);
+void uncloak_shell_window(const windowing::WindowCloak& cloak) noexcept {
+    windowing::uncloak_window(cloak);
     DWORD pid = 0;
     if (GetWindowThreadProcessId(cloak.window, &pid) != 0 && pid == cloak.process_id) {
         remove_record(cloak.window);
@@ -88,7 +88,7 @@ bool recover_shell_cloak(HWND window) noexcept {
         remove_record(window);
         return false;
     }
-    graphics::uncloak_window(cloak_of(window, *record));
+    windowing::uncloak_window(cloak_of(window, *record));
     remove_record(window);
     return true;
 }
@@ -99,4 +99,4 @@ std::size_t recover_shell_cloaks() noexcept {
     return restored;
 }
 
-}  // namespace vellora
+}  // namespace vellora::start_placement

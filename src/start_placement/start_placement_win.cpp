@@ -20,7 +20,7 @@
 #include "shell_actions/shell_actions_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 namespace {
 
 using std::chrono::milliseconds;
@@ -36,7 +36,7 @@ DWORD window_process(HWND window) {
 }
 
 bool process_file_is(DWORD pid, std::string_view file) {
-    const auto image = process_image_path(pid);
+    const auto image = shell::process_image_path(pid);
     const auto name = image ? path_file_name(*image) : std::nullopt;
     return name && equals_ignore_ascii_case(*name, file);
 }
@@ -79,13 +79,13 @@ public:
     }
 
 private:
-    std::optional<graphics::WindowCloak> cloak_;
+  std::optional<windowing::WindowCloak> cloak_;
 };
 
-ComPtr<uia::IUIAutomation2> create_automation(DWORD timeout_ms) {
-    ComPtr<uia::IUIAutomation2> automation;
-    if (FAILED(CoCreateInstance(uia::kClsidCUIAutomation8, nullptr, CLSCTX_INPROC_SERVER,
-                                uia::kIidIUIAutomation2, automation.put_void())) ||
+ComPtr<platform::uia::IUIAutomation2> create_automation(DWORD timeout_ms) {
+    ComPtr<platform::uia::IUIAutomation2> automation;
+    if (FAILED(CoCreateInstance(platform::uia::kClsidCUIAutomation8, nullptr, CLSCTX_INPROC_SERVER,
+                                platform::uia::kIidIUIAutomation2, automation.put_void())) ||
         !automation) {
         return nullptr;
     }
@@ -95,9 +95,10 @@ ComPtr<uia::IUIAutomation2> create_automation(DWORD timeout_ms) {
 }
 
 // The element's CurrentBoundingRectangle (left, top, width, height as doubles).
-std::optional<PixelRect> element_bounds(uia::IUIAutomationElement* element) {
+std::optional<PixelRect> element_bounds(platform::uia::IUIAutomationElement* element) {
     UniqueVariant value;
-    if (FAILED(element->GetCurrentPropertyValue(uia::kBoundingRectanglePropertyId, value.get())) ||
+    if (FAILED(element->GetCurrentPropertyValue(platform::uia::kBoundingRectanglePropertyId,
+                                                value.get())) ||
         value.value().vt != (VT_ARRAY | VT_R8) || !value.value().parray) {
         return std::nullopt;
     }
@@ -117,7 +118,7 @@ std::optional<PixelRect> element_bounds(uia::IUIAutomationElement* element) {
     return PixelRect{px(left), px(top), px(left + width), px(top + height)};
 }
 
-std::wstring element_class(uia::IUIAutomationElement* element) {
+std::wstring element_class(platform::uia::IUIAutomationElement* element) {
     UniqueBstr name;
     if (FAILED(element->get_CurrentClassName(name.put())) || !name.get()) {
         return {};
@@ -139,9 +140,9 @@ MovedWindow found_window(HWND window, DWORD pid) {
 bool open_start() { return open_start_by_key(); }
 
 // The Start host's frame, measured until it settles or the deadline passes.
-std::optional<PixelRect> settled_start_frame(uia::IUIAutomation2* automation, HWND host,
+std::optional<PixelRect> settled_start_frame(platform::uia::IUIAutomation2* automation, HWND host,
                                              Instant deadline) {
-    ComPtr<uia::IUIAutomationElement> root;
+    ComPtr<platform::uia::IUIAutomationElement> root;
     if (FAILED(automation->ElementFromHandle(host, root.put())) || !root) {
         return std::nullopt;
     }
@@ -149,17 +150,17 @@ std::optional<PixelRect> settled_start_frame(uia::IUIAutomation2* automation, HW
     if (!id.set_bstr(L"LauncherFrameXAMLWindow")) {
         return std::nullopt;
     }
-    ComPtr<uia::IUIAutomationCondition> condition;
-    if (FAILED(automation->CreatePropertyCondition(uia::kAutomationIdPropertyId, id.value(),
-                                                   condition.put())) ||
+    ComPtr<platform::uia::IUIAutomationCondition> condition;
+    if (FAILED(automation->CreatePropertyCondition(platform::uia::kAutomationIdPropertyId,
+                                                   id.value(), condition.put())) ||
         !condition) {
         return std::nullopt;
     }
     FrameSettler settler(milliseconds(24));
     Clock& clock = system_clock();
     while (clock.now() < deadline) {
-        ComPtr<uia::IUIAutomationElement> frame_element;
-        if (SUCCEEDED(root->FindFirst(uia::TreeScope_Descendants, condition.get(),
+        ComPtr<platform::uia::IUIAutomationElement> frame_element;
+        if (SUCCEEDED(root->FindFirst(platform::uia::TreeScope_Descendants, condition.get(),
                                       frame_element.put())) &&
             frame_element) {
             const auto frame = element_bounds(frame_element.get());
@@ -176,10 +177,10 @@ std::optional<PixelRect> settled_start_frame(uia::IUIAutomation2* automation, HW
 }
 
 // The Win+X menu's frame: the "MenuFlyout" at or above the focused element of the shell.
-std::optional<PixelRect> focused_flyout_frame(uia::IUIAutomation2* automation,
-                                              uia::IUIAutomationTreeWalker* walker,
+std::optional<PixelRect> focused_flyout_frame(platform::uia::IUIAutomation2* automation,
+                                              platform::uia::IUIAutomationTreeWalker* walker,
                                               DWORD owner_pid) {
-    ComPtr<uia::IUIAutomationElement> element;
+    ComPtr<platform::uia::IUIAutomationElement> element;
     if (FAILED(automation->GetFocusedElement(element.put())) || !element) {
         return std::nullopt;
     }
@@ -197,7 +198,7 @@ std::optional<PixelRect> focused_flyout_frame(uia::IUIAutomation2* automation,
         if (step == 4) {
             break;
         }
-        ComPtr<uia::IUIAutomationElement> parent;
+        ComPtr<platform::uia::IUIAutomationElement> parent;
         if (FAILED(walker->GetParentElement(element.get(), parent.put()))) {
             break;
         }
@@ -216,7 +217,9 @@ Result<void> set_start_icon_overhang(HWND dock, std::int32_t overhang) {
     return ok_result();
 }
 
-bool open_start_by_key() { return press_win_key() || post_start_command(); }
+bool open_start_by_key() {
+    return shell_actions::press_win_key() || post_start_command();
+}
 
 bool post_start_command() {
     HWND shell = GetShellWindow();
@@ -228,7 +231,7 @@ bool is_start_menu_window(HWND window) {
     if (pid == 0) {
         return false;
     }
-    const auto image = process_image_path(pid);
+    const auto image = shell::process_image_path(pid);
     const auto name = image ? path_file_name(*image) : std::nullopt;
     return name && (equals_ignore_ascii_case(*name, "StartMenuExperienceHost.exe") ||
                     equals_ignore_ascii_case(*name, "SearchHost.exe"));
@@ -287,7 +290,7 @@ StartPlacement place_start_menu(bool place, HWND dock) {
         return result;
     }
 
-    ComPtr<uia::IUIAutomation2> automation = create_automation(200);
+    ComPtr<platform::uia::IUIAutomation2> automation = create_automation(200);
     if (!automation) {
         open_start();
         return result;
@@ -359,22 +362,24 @@ QuickLinkPlacement place_quick_link_menu(HWND owner, HWND dock) {
             }
         }
     }
-    ComPtr<uia::IUIAutomation2> automation = bridge_client ? create_automation(120) : nullptr;
+    ComPtr<platform::uia::IUIAutomation2> automation =
+        bridge_client ? create_automation(120) : nullptr;
     if (!automation) {
-        send_keys(kQuickLinkKeys);
+        shell_actions::send_keys(shell_actions::kQuickLinkKeys);
         return result;
     }
-    ComPtr<uia::IUIAutomationTreeWalker> walker;
+    ComPtr<platform::uia::IUIAutomationTreeWalker> walker;
     {
         ComPtr<IUnknown> raw;
         if (SUCCEEDED(automation->get_RawViewWalker(raw.put())) && raw) {
-            if (auto w = raw.query<uia::IUIAutomationTreeWalker>(uia::kIidIUIAutomationTreeWalker)) {
+            if (auto w = raw.query<platform::uia::IUIAutomationTreeWalker>(
+                    platform::uia::kIidIUIAutomationTreeWalker)) {
                 walker = std::move(w.value());
             }
         }
     }
     const HWND previous = find_quick_link_popup(owner);
-    const bool sent = send_keys(kQuickLinkKeys);
+    const bool sent = shell_actions::send_keys(shell_actions::kQuickLinkKeys);
     Clock& clock = system_clock();
     const Instant deadline = clock.now() + kPlacementDeadline;
 
@@ -433,7 +438,7 @@ QuickLinkPlacement place_quick_link_menu(HWND owner, HWND dock) {
     // Whatever happened above, the popup is visible again before the placement returns.
     popup_cloak.release();
     if (!sent) {
-        send_keys(kQuickLinkKeys);
+        shell_actions::send_keys(shell_actions::kQuickLinkKeys);
     }
     return result;
 }
@@ -545,4 +550,4 @@ void restore_moved_child_window(const MovedChildWindow& moved) {
     set_window_position(moved.child, moved.saved.x, moved.saved.y);
 }
 
-}  // namespace vellora
+}  // namespace vellora::start_placement

@@ -13,7 +13,7 @@
 #include "base/error.hpp"
 #include "start_placement/placement_rules.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 
 enum class MovedState : std::uint8_t { Absent, Found, Moved };
 
@@ -75,4 +75,4 @@ void restore_moved_window(const MovedWindow& moved);
 void restore_moved_windows(const StartPlacement& placement);
 void restore_moved_child_window(const MovedChildWindow& moved);
 
-}  // namespace vellora
+}  // namespace vellora::start_placement

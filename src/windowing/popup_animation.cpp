@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 constexpr double kOpeningOffset = 12;     // DIPs below the resting place when it appears
@@ -101,4 +101,4 @@ unsigned char popup_alpha(double opacity) noexcept {
     return static_cast<unsigned char>(std::clamp(scaled, 1.0, 255.0));
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -6,7 +6,7 @@
 
 #include "base/clock.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 enum class PopupState { Idle, Opening, Open, Closing, Closed };
 
@@ -74,4 +74,4 @@ class PopupTimeline {
 // fading window still receives its last frame.
 unsigned char popup_alpha(double opacity) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -4,7 +4,7 @@
 
 #include "base/units.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 PixelSize popup_pixel_size(double width_dip, double height_dip, double scale) noexcept {
     return PixelSize{dip_size_to_px(width_dip, scale), dip_size_to_px(height_dip, scale)};
@@ -26,15 +26,16 @@ PixelPoint place_popup_position(PixelSize size, PixelPoint anchor, const PixelRe
                                     std::int64_t{work_area.bottom} - size.height)};
 }
 
-PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept {
+graphics::PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept {
     const double header = hosted ? kHostedHeaderDip : 0;
-    return PointF{static_cast<float>(relative.x / scale),
-                  static_cast<float>(relative.y / scale + header)};
+    return graphics::PointF{static_cast<float>(relative.x / scale),
+                            static_cast<float>(relative.y / scale + header)};
 }
 
-bool popup_dip_point_inside(PointF dip, double width_dip, double height_dip, bool hosted) noexcept {
+bool popup_dip_point_inside(graphics::PointF dip, double width_dip, double height_dip,
+                            bool hosted) noexcept {
     const double top = hosted ? kHostedHeaderDip : 0;
     return dip.x >= 0 && dip.x < width_dip && dip.y >= top && dip.y < height_dip;
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -8,7 +8,7 @@
 #include "base/geometry.hpp"
 #include "graphics/geometry.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 inline constexpr double kHostedHeaderDip = 38;
 
@@ -27,10 +27,11 @@ std::int32_t clamp_to_span(std::int64_t v, std::int64_t lo, std::int64_t hi) noe
 
 // A popup's DIP point for a pixel point relative to the popup's top-left corner (for a hosted
 // panel: relative to the host window's client area, the header counted in).
-PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept;
+graphics::PointF popup_dip_point(PixelPoint relative, double scale, bool hosted) noexcept;
 
 // Whether a popup DIP point lies in its content: [0, w) x [0, h), and below the header when
 // hosted. The right and bottom edges are outside.
-bool popup_dip_point_inside(PointF dip, double width_dip, double height_dip, bool hosted) noexcept;
+bool popup_dip_point_inside(graphics::PointF dip, double width_dip, double height_dip,
+                            bool hosted) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -8,7 +8,7 @@
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 std::int32_t hosted_header_px(double scale) {
@@ -20,7 +20,7 @@ PixelSize surface_size(double width, double height, double scale, bool hosted) {
     return popup_pixel_size(width, hosted ? height - kHostedHeaderDip : height, scale);
 }
 
-float glass_radius(const std::optional<PackedColor>& accent, double scale) {
+float glass_radius(const std::optional<graphics::PackedColor>& accent, double scale) {
     return static_cast<float>(popup_corner_radius(accent) * scale);
 }
 
@@ -35,8 +35,9 @@ Result<UniqueWindow> create_window(DWORD ex_style, std::wstring_view title, DWOR
     return UniqueWindow(w);
 }
 
-GlassTint glass_tint(PackedColor c) {
-    return GlassTint{packed_red(c), packed_green(c), packed_blue(c), packed_alpha(c)};
+graphics::GlassTint glass_tint(graphics::PackedColor c) {
+    return graphics::GlassTint{graphics::packed_red(c), graphics::packed_green(c),
+                               graphics::packed_blue(c), graphics::packed_alpha(c)};
 }
 
 void add_ex_style(HWND window, LONG_PTR bits) {
@@ -49,7 +50,7 @@ void remove_ex_style(HWND window, LONG_PTR bits) {
 
 }  // namespace
 
-PopupWindow::PopupWindow(CanvasSurface surface) : surface_(std::move(surface)) {}
+PopupWindow::PopupWindow(graphics::CanvasSurface surface) : surface_(std::move(surface)) {}
 
 PopupWindow::~PopupWindow() {
     release();
@@ -73,7 +74,7 @@ PopupLook PopupWindow::look() const noexcept {
 
 Result<PopupWindow> create_popup(HINSTANCE instance, std::wstring_view title, double width_dip,
                                  double height_dip, double scale, bool light,
-                                 std::optional<PackedColor> accent) noexcept {
+                                 std::optional<graphics::PackedColor> accent) noexcept {
     auto backdrop = create_window(
         WS_EX_NOACTIVATE | WS_EX_NOREDIRECTIONBITMAP | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
         kPopupGlassTitle, WS_POPUP, nullptr, instance);
@@ -86,14 +87,14 @@ Result<PopupWindow> create_popup(HINSTANCE instance, std::wstring_view title, do
         return std::move(content).error();
     }
     const PixelSize px = popup_pixel_size(width_dip, height_dip, scale);
-    auto glass =
-        create_glass_backdrop(backdrop->get(), px.width, px.height, glass_radius(accent, scale),
-                              glass_tint(popup_glass_tint(light, accent)));
+    auto glass = graphics::create_glass_backdrop(backdrop->get(), px.width, px.height,
+                                                 glass_radius(accent, scale),
+                                                 glass_tint(popup_glass_tint(light, accent)));
     if (glass.ok()) {
         set_dwm_attribute(backdrop->get(), kDwmWindowCornerPreference, kDwmCornerDoNotRound);
         set_dwm_attribute(backdrop->get(), kDwmBorderColor, kDwmColorNone);
     }
-    auto surface = CanvasSurface::create(px.width, px.height, true);
+    auto surface = graphics::CanvasSurface::create(px.width, px.height, true);
     if (!surface.ok()) {
         return std::move(surface).error();  // glass, then both windows, released on the way out
     }
@@ -119,7 +120,7 @@ Result<PopupWindow> create_hosted_popup(HINSTANCE instance, HWND host, std::wstr
         return std::move(content).error();
     }
     const PixelSize px = surface_size(width_dip, height_dip, scale, true);
-    auto surface = CanvasSurface::create(px.width, px.height, false);
+    auto surface = graphics::CanvasSurface::create(px.width, px.height, false);
     if (!surface.ok()) {
         return std::move(surface).error();
     }
@@ -140,10 +141,10 @@ Result<PopupWindow> create_hosted_popup(HINSTANCE instance, HWND host, std::wstr
     return popup;
 }
 
-Result<FrameStatus> draw_popup_frame(PopupWindow& popup,
-                                     const std::function<void(Canvas&)>& content) noexcept {
+Result<graphics::FrameStatus> draw_popup_frame(
+    PopupWindow& popup, const std::function<void(graphics::Canvas&)>& content) noexcept {
     const PopupLook look = popup.look();
-    return popup.surface_.draw(std::nullopt, kTransparent, [&](Canvas& canvas) {
+    return popup.surface_.draw(std::nullopt, graphics::kTransparent, [&](graphics::Canvas& canvas) {
         paint_popup_background(canvas, look);
         if (content) {
             content(canvas);
@@ -179,7 +180,7 @@ Result<void> present_popup(PopupWindow& popup, Instant now) noexcept {
     }
     if (step.action == PopupStep::Action::Hide) {
         if (popup.glass_) {
-            static_cast<void>(set_glass_opacity(*popup.glass_, 0));
+            static_cast<void>(graphics::set_glass_opacity(*popup.glass_, 0));
         }
         ShowWindow(popup.content_.get(), SW_HIDE);
         if (popup.backdrop_) {
@@ -195,10 +196,11 @@ Result<void> present_popup(PopupWindow& popup, Instant now) noexcept {
                      : popup.position_.y;
     if (popup.glass_) {
         static_cast<void>(
-            set_glass_opacity(*popup.glass_, static_cast<float>(step.motion.opacity)));
+            graphics::set_glass_opacity(*popup.glass_, static_cast<float>(step.motion.opacity)));
     }
-    VELLORA_TRY(present_layered_with_alpha(popup.surface_.target(), popup.content_.get(), x, y,
-                                           std::nullopt, popup_alpha(step.motion.opacity)));
+    VELLORA_TRY(graphics::present_layered_with_alpha(popup.surface_.target(), popup.content_.get(),
+                                                     x, y, std::nullopt,
+                                                     popup_alpha(step.motion.opacity)));
     const PixelSize px = popup.pixel_size();
     if (popup.glass_ && popup.backdrop_) {
         const bool first = !popup.shown_;
@@ -279,15 +281,16 @@ Result<void> resize_popup(PopupWindow& popup, double height_dip) noexcept {
     const PixelSize old_px = popup.pixel_size();
     const PixelSize px = surface_size(popup.width_, height_dip, popup.scale_, popup.hosted_);
     const float radius = glass_radius(popup.accent_, popup.scale_);
-    const GlassTint tint = glass_tint(popup_glass_tint(popup.light_, popup.accent_));
+    const graphics::GlassTint tint = glass_tint(popup_glass_tint(popup.light_, popup.accent_));
     if (popup.glass_) {
-        VELLORA_TRY(update_glass_backdrop(*popup.glass_, px.width, px.height, radius, tint));
+        VELLORA_TRY(
+            graphics::update_glass_backdrop(*popup.glass_, px.width, px.height, radius, tint));
     }
     auto resized = popup.surface_.resize(px.width, px.height);
     if (!resized.ok()) {
         if (popup.glass_) {
-            static_cast<void>(
-                update_glass_backdrop(*popup.glass_, old_px.width, old_px.height, radius, tint));
+            static_cast<void>(graphics::update_glass_backdrop(*popup.glass_, old_px.width,
+                                                              old_px.height, radius, tint));
         }
         return std::move(resized).error();
     }
@@ -320,7 +323,7 @@ void return_popup_focus(PopupWindow& popup, HWND remembered) noexcept {
     }
 }
 
-PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept {
+graphics::PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept {
     if (popup.hosted()) {
         POINT p{screen.x, screen.y};
         ScreenToClient(popup.content_window(), &p);
@@ -333,12 +336,13 @@ PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noex
         popup.scale(), false);
 }
 
-std::optional<PointF> popup_hit_point(const PopupWindow& popup, PixelPoint screen) noexcept {
-    const PointF p = popup_point_from_screen(popup, screen);
+std::optional<graphics::PointF> popup_hit_point(const PopupWindow& popup,
+                                                PixelPoint screen) noexcept {
+    const graphics::PointF p = popup_point_from_screen(popup, screen);
     if (!popup_dip_point_inside(p, popup.width(), popup.height(), popup.hosted())) {
         return std::nullopt;
     }
     return p;
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -23,7 +23,7 @@
 #include "windowing/popup_layout.hpp"
 #include "windowing/popup_painter.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 inline constexpr wchar_t kPopupGlassTitle[] = L"Vellora Vesk Popup Glass";
 
@@ -50,41 +50,41 @@ class PopupWindow {
     double width() const noexcept { return width_; }
     double height() const noexcept { return height_; }
     bool light() const noexcept { return light_; }
-    const std::optional<PackedColor>& accent() const noexcept { return accent_; }
+    const std::optional<graphics::PackedColor>& accent() const noexcept { return accent_; }
     // The content window's pixel size (the whole popup; for a hosted panel its content below
     // the header).
     PixelSize pixel_size() const noexcept;
-    const CanvasSurface& surface() const noexcept { return surface_; }
+    const graphics::CanvasSurface& surface() const noexcept { return surface_; }
     PopupLook look() const noexcept;
 
   private:
     friend Result<PopupWindow> create_popup(HINSTANCE, std::wstring_view, double, double, double,
-                                            bool, std::optional<PackedColor>) noexcept;
+                                            bool, std::optional<graphics::PackedColor>) noexcept;
     friend Result<PopupWindow> create_hosted_popup(HINSTANCE, HWND, std::wstring_view, double,
                                                    double, double, bool) noexcept;
     friend Result<void> present_popup(PopupWindow&, Instant) noexcept;
     friend Result<void> present_popup_frame(PopupWindow&, Instant) noexcept;
-    friend Result<FrameStatus> draw_popup_frame(PopupWindow&,
-                                                const std::function<void(Canvas&)>&) noexcept;
+    friend Result<graphics::FrameStatus> draw_popup_frame(
+        PopupWindow&, const std::function<void(graphics::Canvas&)>&) noexcept;
     friend PopupMotion popup_animation(const PopupWindow&, Instant) noexcept;
     friend void begin_popup_close(PopupWindow&, Instant) noexcept;
     friend void hide_popup_now(PopupWindow&) noexcept;
     friend Result<void> resize_popup(PopupWindow&, double) noexcept;
 
-    PopupWindow(CanvasSurface surface);
+    PopupWindow(graphics::CanvasSurface surface);
     void release() noexcept;
 
-    std::optional<GlassBackdrop> glass_;
+    std::optional<graphics::GlassBackdrop> glass_;
     UniqueWindow backdrop_;
     UniqueWindow content_;
-    CanvasSurface surface_;
+    graphics::CanvasSurface surface_;
     PopupTimeline timeline_;
     PixelPoint position_;
     double scale_ = 1;
     double width_ = 0;
     double height_ = 0;
     bool light_ = false;
-    std::optional<PackedColor> accent_;
+    std::optional<graphics::PackedColor> accent_;
     bool hosted_ = false;
     bool slide_ = true;
     bool shown_ = false;
@@ -94,7 +94,7 @@ class PopupWindow {
 // made the popup is painted with its opaque panel fill and the backdrop window is never shown.
 Result<PopupWindow> create_popup(HINSTANCE instance, std::wstring_view title, double width_dip,
                                  double height_dip, double scale, bool light,
-                                 std::optional<PackedColor> accent) noexcept;
+                                 std::optional<graphics::PackedColor> accent) noexcept;
 
 // A panel drawn into a child window of `host` that covers the host's client area below the
 // 38 DIP header: Open from the start, no glass, no animation.
@@ -104,8 +104,8 @@ Result<PopupWindow> create_hosted_popup(HINSTANCE instance, HWND host, std::wstr
 
 // One frame: the panel background, then the owner's content, drawn into the render target.
 // Skipped means the target kept getting lost and there is nothing new to present.
-Result<FrameStatus> draw_popup_frame(PopupWindow& popup,
-                                     const std::function<void(Canvas&)>& content) noexcept;
+Result<graphics::FrameStatus> draw_popup_frame(
+    PopupWindow& popup, const std::function<void(graphics::Canvas&)>& content) noexcept;
 
 // Shows the frame just drawn: an Idle popup starts opening now; then one animation step. A
 // hosted panel copies the frame into its window instead.
@@ -141,7 +141,8 @@ HWND take_popup_focus(PopupWindow& popup) noexcept;
 void return_popup_focus(PopupWindow& popup, HWND remembered) noexcept;
 
 // The popup DIP point of a screen point when it lies in the content, else none.
-std::optional<PointF> popup_hit_point(const PopupWindow& popup, PixelPoint screen) noexcept;
-PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept;
+std::optional<graphics::PointF> popup_hit_point(const PopupWindow& popup,
+                                                PixelPoint screen) noexcept;
+graphics::PointF popup_point_from_screen(const PopupWindow& popup, PixelPoint screen) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -4,7 +4,7 @@
 
 #include "base/win_error_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 bool usable(HANDLE h) {
@@ -97,4 +97,4 @@ Result<void> move_resize_window(HWND window, std::int32_t x, std::int32_t y, std
     return ok_result();
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -12,7 +12,7 @@
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 inline constexpr wchar_t kDockWindowClass[] = L"VelloraHarborlinePrototype";
 
@@ -40,4 +40,4 @@ Result<void> show_window_at(HWND window, std::int32_t x, std::int32_t y, std::in
 Result<void> move_resize_window(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                                 std::int32_t height) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -1,6 +1,6 @@
 #include "windowing/window_cloak_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 std::optional<DWORD> owning_process(HWND window) {
@@ -66,4 +66,4 @@ void uncloak_window(const WindowCloak& cloak) noexcept {
     restore_style(cloak);
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 // What a cloak changed. A plain value that owns nothing; hand it to uncloak_window once.
 struct WindowCloak {
@@ -31,4 +31,4 @@ std::optional<WindowCloak> cloak_window(HWND window, bool also_no_activate) noex
 // handle still names a window of the recorded process. Ignores every failure.
 void uncloak_window(const WindowCloak& cloak) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -4,7 +4,7 @@
 
 #include "base/win_error_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 bool activate_window(HWND window) noexcept {
     if (!IsWindowVisible(window)) {
@@ -38,4 +38,4 @@ void set_dwm_attribute(HWND window, DWORD attribute, std::uint32_t value) noexce
     }
 }
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 
 // DWM attribute numbers the program sets (newer than some SDK headers).
 inline constexpr DWORD kDwmWindowCornerPreference = 33;  // DWMWA_WINDOW_CORNER_PREFERENCE
@@ -25,4 +25,4 @@ void request_repaint(HWND window, bool& repaint_pending) noexcept;
 // lack some attributes, and none of them is essential).
 void set_dwm_attribute(HWND window, DWORD attribute, std::uint32_t value) noexcept;
 
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

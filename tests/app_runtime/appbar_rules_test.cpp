@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 // Records every message and answers with scripted rectangles.
@@ -166,4 +166,4 @@ TEST(AppBarRules, ForgottenRegistrationIsRenewed) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <windows.h>
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 HWND make_dock_window() {
@@ -95,4 +95,4 @@ TEST(AppBar, MovesKeepOneRegistration) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

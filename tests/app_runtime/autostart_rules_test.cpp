@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 TEST(AutostartRules, CommandText) {
@@ -55,4 +55,4 @@ TEST(AutostartRules, SizePresence) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -12,7 +12,7 @@
 #include "app_runtime/probe_process_win.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -153,4 +153,4 @@ TEST_F(AutostartTest, DisablingWhatIsMissingSucceeds) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -10,7 +10,7 @@
 #include "app_runtime/probe_process_win.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 using testing::eventually;
@@ -275,4 +275,4 @@ TEST_F(InstanceGuardTest, HandOffPostsTheRequestedValueToTheRuntimeWindow) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

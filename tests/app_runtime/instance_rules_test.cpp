@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 struct FirstCase {
@@ -145,4 +145,4 @@ TEST(InstanceRules, HandoffReportText) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

@@ -11,14 +11,14 @@
 #include "fixtures/probe_logo_png.hpp"
 #include "windowing/window_class_win.hpp"
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
-using graphics::kDockWindowClass;
+using windowing::kDockWindowClass;
 
 // The shared class, registered by this test program once (later calls find it there).
 HINSTANCE register_shared_class() {
-    (void)graphics::register_dock_window_class();
+    (void)windowing::register_dock_window_class();
     return GetModuleHandleW(nullptr);
 }
 
@@ -226,4 +226,4 @@ TEST(RuntimeWindow, TrayMenuRowsAndChoice) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

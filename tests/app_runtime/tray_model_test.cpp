@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace vellora {
+namespace vellora::app_runtime {
 namespace {
 
 // What the menu code and the dock rely on: the system gets each text's pointer as a
@@ -83,4 +83,4 @@ TEST(TrayModel, TipField) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::app_runtime

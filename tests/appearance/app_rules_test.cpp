@@ -4,7 +4,7 @@
 
 #include "appearance/settings_records.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 App pin(std::string id, std::string launch = "x.exe", bool background = false) {
@@ -74,4 +74,4 @@ TEST(SameApp, ProgramsComparedOnlyWhenOneSideIsATrayItem) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

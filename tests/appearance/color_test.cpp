@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 TEST(ParseColor, AcceptedAndRejectedForms) {
@@ -151,4 +151,4 @@ TEST(FloatTriple, ComparesFloatsNotBits) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

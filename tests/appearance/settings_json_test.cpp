@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 // --- Preferences -----------------------------------------------------------------------------
@@ -366,4 +366,4 @@ TEST(SeasonWrite, NamesAndAutoForUnknownValues) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

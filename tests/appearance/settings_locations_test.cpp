@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,4 +55,4 @@ TEST(ChooseStylePath, CommandLineThenBesideTheExecutable) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

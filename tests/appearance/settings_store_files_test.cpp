@@ -9,7 +9,7 @@
 #include "appearance/settings_store.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 enum class File { Preferences, Pins, DockSettings, Style };
@@ -221,4 +221,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenSettingsFile, ::testing::ValuesIn(bad_file
                          case_name);
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

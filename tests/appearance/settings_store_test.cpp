@@ -10,7 +10,7 @@
 
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 namespace fs = std::filesystem;
@@ -530,4 +530,4 @@ TEST_F(SettingsStoreTest, ImportShortcutOfMissingSourceLeavesNoCopy) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

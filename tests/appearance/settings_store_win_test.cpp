@@ -8,7 +8,7 @@
 #include "appearance/settings_store.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::appearance {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ TEST(SettingsLocationsWin, UnsetLocalAppDataFallsBackToTheKnownFolder) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::appearance

@@ -19,7 +19,7 @@ bool wait_finished(const CaptureState& state) {
 }
 
 TEST(LoopbackCapture, WithoutProcessLoopbackTheCaptureEndsWithAStatus) {
-    if (!running_under_wine()) {
+    if (!platform::running_under_wine()) {
         GTEST_SKIP() << "process loopback exists here; the failure path is Wine's";
     }
     auto state = start_capture(GetCurrentProcessId());

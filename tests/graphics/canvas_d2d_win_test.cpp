@@ -98,7 +98,7 @@ TEST_F(CanvasD2DTest, ClipsAndOpacityLayersNest) {
     EXPECT_EQ(at(t(), 40, 10).a, 0);  // outside the clip
     // Wine's Direct2D accepts PushLayer but composes nothing (a stub): there the layer's
     // opacity cannot show in the pixels.
-    if (!running_under_wine()) {
+    if (!platform::running_under_wine()) {
         EXPECT_TRUE(close_to(inside.a, 128)) << inside.a;
         EXPECT_TRUE(close_to(inside.r, 128)) << inside.r;
     }

@@ -126,7 +126,7 @@ TEST(GlassBackdrop, FailsCleanlyWhereCompositionIsMissing) {
                         0, 200, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     auto glass = create_default_glass_backdrop(window, 200, 80);
-    if (running_under_wine()) {
+    if (platform::running_under_wine()) {
         ASSERT_FALSE(glass.ok());
         EXPECT_LT(glass.error().hresult(), 0);
         // The thread keeps no half-made compositor: asking again fails the same way.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vellora {
+namespace vellora::main {
 namespace {
 
 // Records the steps in the order they ran; the claim answers as scripted.
@@ -80,4 +80,4 @@ TEST(AppStart, PreviewAndHarnessRunsNeitherClaimNorRecover) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::main

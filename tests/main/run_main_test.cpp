@@ -6,7 +6,7 @@
 
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::main {
 namespace {
 
 std::vector<std::u16string> argv(std::initializer_list<const char16_t*> a) {
@@ -245,4 +245,4 @@ TEST(LoginCheck, CancelsTheWorkerAndWritesReportBesideTheReportFile) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::main

@@ -10,11 +10,11 @@ namespace vellora::menus {
 namespace {
 
 using namespace std::chrono_literals;
-using graphics::testing::dock_class_instance;
-using graphics::testing::ex_style;
-using graphics::testing::pump_messages;
 using graphics::testing::solid_icon;
 using testing::command;
+using windowing::testing::dock_class_instance;
+using windowing::testing::ex_style;
+using windowing::testing::pump_messages;
 
 const Instant t0 = Instant{} + 100s;
 const PixelRect kWork{0, 0, 1920, 1040};
@@ -34,9 +34,9 @@ std::vector<MenuEntry> rows() {
 
 ContextMenu make_menu(PixelPoint anchor, double scale = 1, MenuAnchor how = MenuAnchor::above(),
                       std::vector<MenuEntry> entries = rows()) {
-    auto m =
-        create_menu_window(dock_class_instance(), std::move(entries), scale, true, kWork, anchor,
-                           false, how, [](const MenuIcon&) { return solid_icon(0xFFFF0000); });
+    auto m = create_menu_window(windowing::testing::dock_class_instance(), std::move(entries),
+                                scale, true, kWork, anchor, false, how,
+                                [](const MenuIcon&) { return solid_icon(0xFFFF0000); });
     EXPECT_TRUE(m.ok()) << (m.ok() ? "" : m.error().text());
     return std::move(*m);
 }
@@ -44,9 +44,9 @@ ContextMenu make_menu(PixelPoint anchor, double scale = 1, MenuAnchor how = Menu
 TEST(ContextMenuWindow, CreatedPlacedAndShownByItsFirstFrame) {
     ContextMenu menu = make_menu({400, 900});
     HWND w = menu.window();
-    EXPECT_EQ(graphics::testing::window_title(w), L"Vellora Vesk Context Menu");
+    EXPECT_EQ(windowing::testing::window_title(w), L"Vellora Vesk Context Menu");
     const LONG_PTR bits = WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
-    EXPECT_EQ(ex_style(w) & (bits | WS_EX_TRANSPARENT), bits);
+    EXPECT_EQ(windowing::testing::ex_style(w) & (bits | WS_EX_TRANSPARENT), bits);
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_DOUBLE_EQ(menu.model().height(), 209);
     EXPECT_EQ(menu.popup().position(), (PixelPoint{400, 691}));
@@ -158,14 +158,14 @@ TEST(ContextMenuWindow, ScrollsWhenTallerThanItsRoomAndFadesOut) {
     ASSERT_TRUE(paint_submenu_popup(menu, t0).ok());
 
     begin_menu_close(menu, t0 + 1s);
-    EXPECT_TRUE(ex_style(menu.window()) & WS_EX_TRANSPARENT);
+    EXPECT_TRUE(windowing::testing::ex_style(menu.window()) & WS_EX_TRANSPARENT);
     auto ticking = tick_menu_animation(menu, t0 + 1s + 50ms);
     ASSERT_TRUE(ticking.ok());
     EXPECT_TRUE(*ticking);
     ticking = tick_menu_animation(menu, t0 + 1s + 130ms);
     ASSERT_TRUE(ticking.ok());
     EXPECT_FALSE(*ticking);
-    EXPECT_EQ(menu.popup().state(), graphics::PopupState::Closed);
+    EXPECT_EQ(menu.popup().state(), windowing::PopupState::Closed);
     EXPECT_FALSE(IsWindowVisible(menu.window()));
 }
 

@@ -19,11 +19,11 @@ namespace vellora::menus {
 namespace {
 
 using namespace std::chrono_literals;
-using graphics::testing::dock_class_instance;
-using graphics::testing::GuiObjectCounts;
-using graphics::testing::pump_messages;
 using graphics::testing::solid_icon;
 using testing::command;
+using windowing::testing::dock_class_instance;
+using windowing::testing::GuiObjectCounts;
+using windowing::testing::pump_messages;
 
 constexpr auto kFrame = 16ms;
 const PixelRect kWork{0, 0, 1920, 1040};
@@ -51,9 +51,9 @@ std::vector<MenuEntry> rows() {
 // Every icon the menu asks for is a new handle the menu owns from then on.
 ContextMenu open_menu(std::vector<MenuEntry> entries, PixelPoint anchor, const MenuAnchor& how,
                       double scale) {
-    auto m =
-        create_menu_window(dock_class_instance(), std::move(entries), scale, true, kWork, anchor,
-                           false, how, [](const MenuIcon&) { return solid_icon(0xFFE03020); });
+    auto m = create_menu_window(windowing::testing::dock_class_instance(), std::move(entries),
+                                scale, true, kWork, anchor, false, how,
+                                [](const MenuIcon&) { return solid_icon(0xFFE03020); });
     EXPECT_TRUE(m.ok()) << (m.ok() ? "" : m.error().text());
     return std::move(*m);
 }
@@ -63,7 +63,7 @@ void run_animation(ContextMenu& menu, Instant& now) {
         now += kFrame;
         auto ticking = tick_menu_animation(menu, now);
         ASSERT_TRUE(ticking.ok()) << ticking.error().text();
-        pump_messages();
+        windowing::testing::pump_messages();
         if (!*ticking) {
             return;
         }
@@ -100,7 +100,7 @@ void menu_life(double scale) {
         Instant now = Instant{} + 100s;
         ASSERT_TRUE(paint_menu_popup(menu, dock_icons, now).ok());
         run_animation(menu, now);
-        ASSERT_EQ(menu.popup().state(), graphics::PopupState::Open);
+        ASSERT_EQ(menu.popup().state(), windowing::PopupState::Open);
 
         // The mouse wanders over the rows; every change is a new frame.
         const PixelPoint top = menu.popup().position();
@@ -134,10 +134,10 @@ void menu_life(double scale) {
 
         begin_menu_close(menu, now);
         run_animation(menu, now);
-        EXPECT_EQ(menu.popup().state(), graphics::PopupState::Closed);
+        EXPECT_EQ(menu.popup().state(), windowing::PopupState::Closed);
         EXPECT_FALSE(IsWindowVisible(menu.window()));
     }
-    pump_messages();
+    windowing::testing::pump_messages();
     DestroyIcon(dock_icon);
 }
 
@@ -154,10 +154,10 @@ void scrolled_menu_life() {
         move_menu_selection(menu, -1);
         ASSERT_TRUE(paint_submenu_popup(menu, now += kFrame).ok());
     }
-    pump_messages();
+    windowing::testing::pump_messages();
 }
 
-class MenuLeakTest : public graphics::testing::GuiLeakTestBase {
+class MenuLeakTest : public windowing::testing::GuiLeakTestBase {
   protected:
     void SetUp() override {
         GuiLeakTestBase::SetUp();
@@ -169,7 +169,7 @@ class MenuLeakTest : public graphics::testing::GuiLeakTestBase {
         keeper_.reset(CreateWindowExW(0, L"STATIC", L"menu leak keeper", WS_POPUP, 0, 0, 10, 10,
                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
         ASSERT_TRUE(keeper_);
-        pump_messages();
+        windowing::testing::pump_messages();
     }
 
     UniqueWindow keeper_;
@@ -199,7 +199,7 @@ TEST_F(MenuLeakTest, CounterSeesIconsTheMenuWouldKeep) {
         EXPECT_GE(during.user, before.user + 5);
         DestroyIcon(kept);
     }
-    pump_messages();
+    windowing::testing::pump_messages();
     EXPECT_EQ(counter_.count(), before);
 }
 

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-namespace vellora {
+namespace vellora::dock {
 struct DockCommand {
     int code = 0;
 };
-}  // namespace vellora
+}  // namespace vellora::dock
 
 namespace vellora::menus::testing {
-inline std::shared_ptr<const DockCommand> command(int code) {
-    return std::make_shared<const DockCommand>(DockCommand{code});
+inline std::shared_ptr<const dock::DockCommand> command(int code) {
+    return std::make_shared<const dock::DockCommand>(dock::DockCommand{code});
 }
 }  // namespace vellora::menus::testing

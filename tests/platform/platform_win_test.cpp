@@ -8,7 +8,7 @@
 #include "platform/win/uia_client_win.hpp"
 #include "platform/win/wine_compat_win.hpp"
 
-namespace vellora {
+namespace vellora::platform {
 namespace {
 
 TEST(DynamicLibrary, LoadsFromSystemFolderAndResolves) {
@@ -117,4 +117,4 @@ TEST(UiaClient, DeclarationsReachTheRightMethods) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::platform

@@ -10,7 +10,7 @@
 
 #include "platform/win/process_memory_win.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 using platform::PROCESS_MEMORY_COUNTERS_EX2;
@@ -48,4 +48,4 @@ TEST(ProcessUsage, SampleCountsTheProcessCpuTime) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

@@ -5,7 +5,7 @@
 #include "graphics/recording_canvas.hpp"
 #include "prototype_harness/prototype_harness.hpp"
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 using graphics::ColorF;
@@ -111,4 +111,4 @@ TEST(HarnessPainter, LevelsOnlyRedrawIsRelativeToTheBoundRectangle) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

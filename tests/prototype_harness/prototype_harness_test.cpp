@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace vellora {
+namespace vellora::prototype_harness {
 namespace {
 
 using std::chrono::milliseconds;
@@ -242,4 +242,4 @@ TEST(HarnessSummary, ExactTextWithKeysInOrder) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::prototype_harness

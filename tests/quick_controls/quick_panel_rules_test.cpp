@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::quick_controls {
 namespace {
 
 TEST(QuickPanelRules, TilesAndRows) {
@@ -32,4 +32,4 @@ TEST(QuickPanelRules, TilesAndRows) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::quick_controls

@@ -8,7 +8,10 @@
 #include "shell/fake_shell_env.hpp"
 #include "testing/eventually.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -368,4 +371,4 @@ TEST(Activation, TrayChatIconNames) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

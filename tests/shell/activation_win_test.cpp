@@ -11,7 +11,7 @@
 #include "shell/window_enum_win.hpp"
 #include "testing/eventually.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,8 +24,8 @@ std::optional<WindowEntry> window_of(std::uint32_t pid, bool include_hidden) {
     return std::nullopt;
 }
 
-App fixture_item() {
-    App item;
+appearance::App fixture_item() {
+    appearance::App item;
     item.Id = "fixture";
     item.Name = "Fixture";
     item.ImagePath = utf8_from_path(testing::shell_fixture_path());
@@ -80,7 +80,7 @@ TEST(ActivationWin, ToggleMinimisesTheFrontWindow) {
 TEST(ActivationWin, AppNotRunningWithoutProcessOrWindow) {
     CoInitScope com(COINIT_APARTMENTTHREADED);
     WinShellEnv env;
-    App item = fixture_item();
+    appearance::App item = fixture_item();
     item.ImagePath = "C:\\Vellora\\Nowhere\\absent.exe";
     item.LaunchItem = *item.ImagePath;
     item.Id = "absent";
@@ -88,4 +88,4 @@ TEST(ActivationWin, AppNotRunningWithoutProcessOrWindow) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 TEST(ExeDisplayNameCache, EmptiesAtLimit) {
@@ -19,4 +19,4 @@ TEST(ExeDisplayNameCache, EmptiesAtLimit) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -4,7 +4,10 @@
 
 #include "shell/fake_executable_facts.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 using testing::FakeExecutableFacts;
@@ -158,4 +161,4 @@ TEST(ExecutableIdentity, CollectExeFileNames) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

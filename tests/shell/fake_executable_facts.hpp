@@ -8,7 +8,7 @@
 
 namespace vellora::testing {
 
-class FakeExecutableFacts final : public ExecutableFacts {
+class FakeExecutableFacts final : public shell::ExecutableFacts {
   public:
     std::map<std::string, std::string> env{{"SystemRoot", "C:\\Windows"},
                                            {"ProgramFiles", "C:\\Program Files"},
@@ -16,17 +16,17 @@ class FakeExecutableFacts final : public ExecutableFacts {
                                            {"LocalAppData", "C:\\Users\\u\\AppData\\Local"},
                                            {"ProgramData", "C:\\ProgramData"}};
     // Keyed by the lower-cased path, as same_executable asks.
-    std::map<std::string, ExeDisplayName> names;
+    std::map<std::string, shell::ExeDisplayName> names;
     int display_name_queries = 0;
 
     std::optional<std::string> environment(const char* name) const override {
         const auto it = env.find(name);
         return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    std::optional<ExeDisplayName> display_name(const std::string& path) override {
+    std::optional<shell::ExeDisplayName> display_name(const std::string& path) override {
         ++display_name_queries;
         const auto it = names.find(path);
-        return it == names.end() ? std::nullopt : std::optional<ExeDisplayName>(it->second);
+        return it == names.end() ? std::nullopt : std::optional<shell::ExeDisplayName>(it->second);
     }
 };
 

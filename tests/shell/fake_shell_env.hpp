@@ -11,27 +11,28 @@
 namespace vellora::testing {
 
 struct FakeWindow {
-    WindowEntry entry;
+    shell::WindowEntry entry;
     bool visible = true;
     bool minimized = false;
     bool alive = true;
     bool accepts_foreground = true;
-    WindowStyleFacts style{false, kWsOverlappedWindow, 0};
+    shell::WindowStyleFacts style{false, shell::kWsOverlappedWindow, 0};
     std::string class_name = "AppWindow";
 };
 
-class FakeShellEnv final : public ShellEnv {
+class FakeShellEnv final : public shell::ShellEnv {
   public:
     std::vector<FakeWindow> windows;
-    WindowHandle foreground = 0;
-    TrayItemOutcome tray_item = TrayItemOutcome::NotFound;
+    shell::WindowHandle foreground = 0;
+    shell::TrayItemOutcome tray_item = shell::TrayItemOutcome::NotFound;
     bool tray_names_succeed = false;
     bool tray_exe_succeeds = false;
-    Result<LaunchOutcome> launch_result = LaunchOutcome{std::string("C:\\started.exe"), 4242u};
+    Result<shell::LaunchOutcome> launch_result =
+        shell::LaunchOutcome{std::string("C:\\started.exe"), 4242u};
     Result<void> steam_result = ok_result();
     std::vector<FakeWindow> windows_after_start;  // appear once something was started
-    std::optional<std::vector<ProcessEntry>> processes = std::vector<ProcessEntry>{};
-    std::map<std::uint32_t, ProcessIdentity> identities;
+    std::optional<std::vector<shell::ProcessEntry>> processes = std::vector<shell::ProcessEntry>{};
+    std::map<std::uint32_t, shell::ProcessIdentity> identities;
     std::map<std::uint32_t, std::uint32_t> sessions;
     std::uint32_t own_session = 1;
     std::map<std::string, std::string> shortcuts;
@@ -41,43 +42,43 @@ class FakeShellEnv final : public ShellEnv {
     std::vector<std::string> log;
     int listings = 0;
 
-    FakeWindow* find(WindowHandle h) {
+    FakeWindow* find(shell::WindowHandle h) {
         for (auto& w : windows) {
             if (w.entry.window == h) return &w;
         }
         return nullptr;
     }
 
-    std::vector<WindowEntry> list_windows(EnumerationOptions options) override {
+    std::vector<shell::WindowEntry> list_windows(shell::EnumerationOptions options) override {
         ++listings;
-        std::vector<WindowEntry> out;
+        std::vector<shell::WindowEntry> out;
         for (const auto& w : windows) {
             if (w.alive && (w.visible || options.include_hidden)) out.push_back(w.entry);
         }
         return out;
     }
-    bool window_alive(WindowHandle h, std::uint32_t pid) override {
+    bool window_alive(shell::WindowHandle h, std::uint32_t pid) override {
         const FakeWindow* w = find(h);
         return w && w->alive && w->entry.process_id == pid;
     }
-    bool window_visible(WindowHandle h) override {
+    bool window_visible(shell::WindowHandle h) override {
         const FakeWindow* w = find(h);
         return w && w->visible;
     }
-    bool window_minimized(WindowHandle h) override {
+    bool window_minimized(shell::WindowHandle h) override {
         const FakeWindow* w = find(h);
         return w && w->minimized;
     }
-    WindowStyleFacts window_style(WindowHandle h) override {
+    shell::WindowStyleFacts window_style(shell::WindowHandle h) override {
         const FakeWindow* w = find(h);
-        return w ? w->style : WindowStyleFacts{};
+        return w ? w->style : shell::WindowStyleFacts{};
     }
-    std::string window_class(WindowHandle h) override {
+    std::string window_class(shell::WindowHandle h) override {
         const FakeWindow* w = find(h);
         return w ? w->class_name : std::string();
     }
-    WindowHandle foreground_window() override { return foreground; }
-    bool activate_window(WindowHandle h) override {
+    shell::WindowHandle foreground_window() override { return foreground; }
+    bool activate_window(shell::WindowHandle h) override {
         log.push_back("activate:" + std::to_string(h));
         FakeWindow* w = find(h);
         if (!w || !w->visible || !w->accepts_foreground) return false;
@@ -85,15 +86,15 @@ class FakeShellEnv final : public ShellEnv {
         foreground = h;
         return true;
     }
-    bool show_window_async(WindowHandle h, int command) override {
+    bool show_window_async(shell::WindowHandle h, int command) override {
         log.push_back("show" + std::to_string(command) + ":" + std::to_string(h));
         FakeWindow* w = find(h);
         if (!w) return false;
-        if (command == kShowCommandShow) w->visible = true;
-        if (command == kShowCommandMinimize) w->minimized = true;
+        if (command == shell::kShowCommandShow) w->visible = true;
+        if (command == shell::kShowCommandMinimize) w->minimized = true;
         return true;
     }
-    TrayItemOutcome activate_tray_item(const App&) override {
+    shell::TrayItemOutcome activate_tray_item(const appearance::App&) override {
         log.push_back("tray_item");
         return tray_item;
     }
@@ -104,11 +105,11 @@ class FakeShellEnv final : public ShellEnv {
         if (tray_names_succeed) started();
         return tray_names_succeed;
     }
-    bool activate_tray_icon_for_exe(const App&) override {
+    bool activate_tray_icon_for_exe(const appearance::App&) override {
         log.push_back("tray_exe");
         return tray_exe_succeeds;
     }
-    Result<LaunchOutcome> launch_target(const App& item) override {
+    Result<shell::LaunchOutcome> launch_target(const appearance::App& item) override {
         log.push_back("launch:" + item.LaunchItem);
         started();
         return launch_result;
@@ -122,16 +123,18 @@ class FakeShellEnv final : public ShellEnv {
         started();
         return steam_result;
     }
-    std::optional<std::vector<ProcessEntry>> process_snapshot() override { return processes; }
+    std::optional<std::vector<shell::ProcessEntry>> process_snapshot() override {
+        return processes;
+    }
     std::optional<std::uint32_t> own_session_id() override { return own_session; }
     std::optional<std::uint32_t> process_session_id(std::uint32_t pid) override {
         const auto it = sessions.find(pid);
         return it == sessions.end() ? std::optional<std::uint32_t>(own_session)
                                     : std::optional<std::uint32_t>(it->second);
     }
-    ProcessIdentity process_identity(std::uint32_t pid) override {
+    shell::ProcessIdentity process_identity(std::uint32_t pid) override {
         const auto it = identities.find(pid);
-        return it == identities.end() ? ProcessIdentity{} : it->second;
+        return it == identities.end() ? shell::ProcessIdentity{} : it->second;
     }
     std::optional<std::string> shortcut_executable(const std::string& path) override {
         const auto it = shortcuts.find(path);
@@ -153,7 +156,7 @@ class FakeShellEnv final : public ShellEnv {
     void add_process(std::uint32_t pid, std::string image) {
         const std::string file = image.substr(image.find_last_of('\\') + 1);
         processes->push_back({pid, file});
-        identities[pid] = ProcessIdentity{image, std::nullopt};
+        identities[pid] = shell::ProcessIdentity{image, std::nullopt};
     }
 
   private:
@@ -163,7 +166,7 @@ class FakeShellEnv final : public ShellEnv {
     }
 };
 
-inline FakeWindow fake_window(WindowHandle h, std::uint32_t pid, std::string image,
+inline FakeWindow fake_window(shell::WindowHandle h, std::uint32_t pid, std::string image,
                               std::string title = "Window") {
     FakeWindow w;
     w.entry.title = std::move(title);

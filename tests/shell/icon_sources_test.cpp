@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using Kind = IconSource::Kind;
@@ -144,4 +144,4 @@ TEST(ItemIconSources, TrayItemsFallBackToTheirWindow) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -13,7 +13,7 @@
 #include "shell/app_window_fixture_win.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using testing::TempDir;
@@ -196,4 +196,4 @@ TEST_F(IconsOnWine, IconReaderAnswersEveryRequestInOrder) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 JumpListEntry entry(std::string title) {
@@ -134,4 +134,4 @@ TEST(JumpListCandidates, WindowIdsThenItemIdOnceEach) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,7 +8,7 @@
 #include "base/utf.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 class JumpListsOnWine : public ::testing::Test {
@@ -85,4 +85,4 @@ TEST_F(JumpListsOnWine, IndirectStrings) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

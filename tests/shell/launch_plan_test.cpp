@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 TEST(LaunchPlan, ReadsLaunchItems) {
@@ -46,4 +46,4 @@ TEST(LaunchPlan, CommandTexts) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -18,7 +18,7 @@
 #include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -146,7 +146,7 @@ TEST_F(Launching, PlansForShortcuts) {
     EXPECT_EQ(spec->working_folder, utf8_from_path(temp.path()));
     // The link's own show command travels (Wine's link writer keeps only SW_SHOWNORMAL).
     EXPECT_EQ(spec->show, link_show_command(link));
-    if (!running_under_wine()) {
+    if (!platform::running_under_wine()) {
         EXPECT_EQ(spec->show, SW_SHOWMINNOACTIVE);
     }
     EXPECT_FALSE(spec->use_shell_fallback);
@@ -219,7 +219,7 @@ TEST_F(ShellParentLaunch, StartsWithQuotedCommandLineFolderAndParent) {
 }
 
 TEST_F(ShellParentLaunch, LaunchTargetStartsPathsAndShortcuts) {
-    App item;
+    appearance::App item;
     item.Id = "fixture";
     item.LaunchItem = fixture();
     auto outcome = launch_target(item);
@@ -272,4 +272,4 @@ TEST_F(Launching, WallpaperEngineControlNeedsAFolder) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -4,7 +4,10 @@
 
 #include "shell/fake_executable_facts.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 using testing::FakeExecutableFacts;
@@ -192,4 +195,4 @@ TEST_F(RunningApps, PinExecutableMapAndProcessNames) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

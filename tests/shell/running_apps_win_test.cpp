@@ -13,7 +13,10 @@
 #include "shell/window_enum_win.hpp"
 #include "testing/eventually.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -120,4 +123,4 @@ TEST_F(RunningAppsScan, ScanWorkerSendsOneResult) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,7 +8,7 @@
 
 #include "testing/eventually.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,4 +149,4 @@ TEST(ShellJobs, LaunchStartCellFirstSetterWins) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -15,7 +15,7 @@
 #include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,7 +68,7 @@ TEST(ShellJobsWin, AppJobLaunchesThenActivates) {
     const auto link = temp / "app.lnk";
     write_link(link, exe.wstring(), L"--title Jobbed --limit-ms 20000");
 
-    App app;
+    appearance::App app;
     app.Id = "fixture-app";
     app.Name = "Jobbed";
     app.LaunchItem = utf8_from_path(link);
@@ -161,4 +161,4 @@ TEST(ShellJobsWin, DeadlineFreesTheKeyOfAHungJob) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 WindowEntry window(std::optional<std::string> image, std::optional<std::string> program = {},
@@ -100,4 +100,4 @@ TEST(TrayDecisions, TrayEntryOnDock) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

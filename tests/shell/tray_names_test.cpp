@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 TEST(TrayNames, ExactAndPrefixRules) {
@@ -41,4 +41,4 @@ TEST(TrayNames, KeysAndKnownFolders) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

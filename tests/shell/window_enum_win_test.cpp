@@ -10,7 +10,7 @@
 #include "shell/fixture_process_win.hpp"
 #include "shell/process_info_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using testing::FixtureProcess;
@@ -100,7 +100,7 @@ TEST(ProcessIdentityWin, ImagePathAndGuardedAppId) {
     const ProcessIdentity own = process_image_and_app_id(GetCurrentProcessId());
     ASSERT_TRUE(own.image_path);
     EXPECT_TRUE(ends_with_ignore_ascii_case(*own.image_path, "shell_tests.exe"));
-    if (running_under_wine()) {
+    if (platform::running_under_wine()) {
         EXPECT_FALSE(own.app_id);
     }
     EXPECT_EQ(process_image_and_app_id(0), ProcessIdentity{});
@@ -109,4 +109,4 @@ TEST(ProcessIdentityWin, ImagePathAndGuardedAppId) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 constexpr std::uint32_t kOwnPid = 7;
@@ -298,4 +298,4 @@ TEST(WindowFilters, CandidatesAgainstMainWindows) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

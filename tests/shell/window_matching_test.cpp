@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 App app(std::string id, std::string launch = {}, std::optional<std::string> image = std::nullopt,
@@ -86,4 +89,4 @@ TEST(WindowMatching, PackagedAppOwnsWindow) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using std::chrono::milliseconds;
@@ -237,4 +237,4 @@ TEST(PreviewCells, TitlesAndPlaceholders) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -4,7 +4,7 @@
 
 #include "graphics/recording_canvas.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using graphics::RecordingCanvas;
@@ -125,4 +125,4 @@ TEST(PreviewPainter, PagesShowArrowsAndPageText) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -7,7 +7,7 @@
 #include "shell/app_window_fixture_win.hpp"
 #include "windowing/window_class_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 namespace {
 
 using std::chrono::milliseconds;
@@ -16,7 +16,7 @@ using testing::AppWindowFixture;
 HINSTANCE dock_class_instance() {
     static const HINSTANCE instance = [] {
         // Another test of this program may have registered the class already.
-        (void)graphics::register_dock_window_class();
+        (void)windowing::register_dock_window_class();
         return GetModuleHandleW(nullptr);
     }();
     return instance;
@@ -155,4 +155,4 @@ TEST_F(WindowPreviewOnWine, PagesThroughManyWindows) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

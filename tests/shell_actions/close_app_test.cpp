@@ -10,7 +10,7 @@
 #include "shell/executable_identity.hpp"
 #include "shell_actions/shell_hosts.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 using std::chrono::milliseconds;
@@ -350,10 +350,10 @@ TEST(ClosePhases, WindowlessAppWithNonAsciiCapitalsIsFoundAndEnded) {
     app.pid = 60;
     app.path = image;
     FakeTable table({app});
-    DockItem item;
-    item.state = kStateRunningWithoutWindow;
+    shell::DockItem item;
+    item.state = shell::kStateRunningWithoutWindow;
     item.ImagePath = image;
-    const std::vector<std::string> paths = item_process_paths(item, std::nullopt);
+    const std::vector<std::string> paths = shell::item_process_paths(item, std::nullopt);
     ASSERT_EQ(paths, std::vector<std::string>{"c:\\programme\\\xc3\xbc"
                                               "bersetzer\\\xc3\xa4rger.exe"});
     const CloseReport report = run_close_phases(table, paths, {});
@@ -449,12 +449,12 @@ TEST(ExitPaths, ClosablePathsAgreeWithTheItemProcessPaths) {
     };
     const std::optional<std::string> root = "C:\\WinNT\\";
     for (const char* s : samples) {
-        DockItem item;
-        WindowEntry w;
+        shell::DockItem item;
+        shell::WindowEntry w;
         w.title = "t";
         w.process_image_path = s;
         item.windows.push_back(w);
-        const bool kept_by_item = !item_process_paths(item, root).empty();
+        const bool kept_by_item = !shell::item_process_paths(item, root).empty();
         if (!kept_by_item) {
             EXPECT_FALSE(closable_process_path(s, root)) << s;
         }
@@ -465,7 +465,7 @@ TEST(ExitPaths, ClosablePathsAgreeWithTheItemProcessPaths) {
 }
 
 TEST(ProcessLists, ForeignIdsAndLiveEntries) {
-    std::vector<WindowEntry> windows(5);
+    std::vector<shell::WindowEntry> windows(5);
     windows[0].process_id = 3;
     windows[1].process_id = 0;
     windows[2].process_id = kOwnPid;
@@ -496,4 +496,4 @@ TEST(ShellHosts, FileNamesIgnoringAsciiCase) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell_actions

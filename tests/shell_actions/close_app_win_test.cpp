@@ -14,7 +14,7 @@
 #include "testing/child_process_win.hpp"
 #include "testing/eventually.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 // One close_app_fixture.exe in the given mode; terminated when the test ends.
@@ -26,7 +26,7 @@ class CloseFixture : public testing::ChildProcess {
                        L"Local\\VelloraCloseFixture") {}
 
     // The fixture's main window as the dock's window list describes it.
-    WindowEntry window_entry() const {
+    shell::WindowEntry window_entry() const {
         struct Search {
             DWORD pid;
             HWND found = nullptr;
@@ -43,32 +43,33 @@ class CloseFixture : public testing::ChildProcess {
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&search));
-        WindowEntry e;
+        shell::WindowEntry e;
         e.title = "fixture";
-        e.window = to_window_handle(search.found);
+        e.window = shell::to_window_handle(search.found);
         e.process_id = pid();
         e.host_process_id = pid();
-        e.process_image_path = process_image_path(pid());
+        e.process_image_path = shell::process_image_path(pid());
         return e;
     }
 
     // The item the dock would hold for the fixture: its window, or none when it has none.
-    DockItem item(bool with_window) const {
-        DockItem item;
+    shell::DockItem item(bool with_window) const {
+        shell::DockItem item;
         item.Id = "close-fixture";
         item.ImagePath = utf16_to_utf8(from_wide(exe().wstring())).value_or("");
         if (with_window) {
             item.windows.push_back(window_entry());
-            item.state = kStateWindowOpen;
+            item.state = shell::kStateWindowOpen;
         } else {
-            item.state = kStateRunningWithoutWindow;
+            item.state = shell::kStateRunningWithoutWindow;
         }
         return item;
     }
 };
 
-std::optional<bool> quit(const DockItem& item) {
-    Receiver<bool> reply = request_app_exit(item.windows, item_process_paths(item, std::nullopt));
+std::optional<bool> quit(const shell::DockItem& item) {
+    Receiver<bool> reply =
+        request_app_exit(item.windows, shell::item_process_paths(item, std::nullopt));
     bool all_gone = false;
     if (reply.recv_for(all_gone, std::chrono::seconds(20)) != RecvStatus::Value) {
         return std::nullopt;
@@ -136,7 +137,7 @@ TEST(CloseAppOnWine, FindsProcessesByPathAndId) {
     CloseFixture a(L"windowless");
     CloseFixture b(L"windowless");
     ASSERT_TRUE(a.started() && b.started());
-    const std::string path = *process_image_path(a.pid());
+    const std::string path = *shell::process_image_path(a.pid());
     const std::vector<std::string> paths = {path};
     const auto by_path = find_app_processes(paths, {});
     EXPECT_EQ(live_process_entries(by_path).size(), 2u);
@@ -156,8 +157,8 @@ TEST(CloseAppOnWine, FindsProcessesByPathAndId) {
 TEST(CloseAppOnWine, CloseWindowChecksTheOwner) {
     CloseFixture app(L"polite");
     ASSERT_TRUE(app.started());
-    WindowEntry entry = app.window_entry();
-    WindowEntry stale = entry;
+    shell::WindowEntry entry = app.window_entry();
+    shell::WindowEntry stale = entry;
     stale.process_id = app.pid() + 4;
     EXPECT_FALSE(close_window(stale));
     EXPECT_TRUE(close_window(entry));
@@ -166,4 +167,4 @@ TEST(CloseAppOnWine, CloseWindowChecksTheOwner) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell_actions

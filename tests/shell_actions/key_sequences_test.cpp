@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 TEST(KeySequences, PressInOrderReleaseInReverse) {
@@ -25,4 +25,4 @@ TEST(KeySequences, PressInOrderReleaseInReverse) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell_actions

@@ -6,7 +6,7 @@
 
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell_actions {
 namespace {
 
 std::optional<std::wstring> clipboard_text() {
@@ -38,4 +38,4 @@ TEST(ShellActionsOnWine, SendKeysInsertsEveryEvent) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell_actions

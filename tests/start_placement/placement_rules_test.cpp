@@ -6,7 +6,7 @@
 
 #include "start_placement/cloak_record.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 namespace {
 
 using std::chrono::milliseconds;
@@ -142,4 +142,4 @@ TEST(CloakRecordOnWindow, PacksEveryFieldAndRefusesTornRecords) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::start_placement

@@ -10,7 +10,7 @@
 #include "start_placement/shell_cloak_win.hpp"
 #include "testing/child_process_win.hpp"
 
-namespace vellora {
+namespace vellora::start_placement {
 namespace {
 
 // The fake Start host process with its one window.
@@ -256,4 +256,4 @@ TEST(StartPlacementOnWine, QuickLinkWithoutBridgeOpensUnplaced) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::start_placement

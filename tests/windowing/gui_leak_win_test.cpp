@@ -16,45 +16,46 @@
 #include "windowing/popup_window_win.hpp"
 #include "windowing/test_window_class_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 using namespace std::chrono_literals;
+using graphics::testing::solid_icon;
 using testing::dock_class_instance;
 using testing::GuiObjectCounts;
 using testing::pump_messages;
-using testing::solid_icon;
 
 constexpr auto kFrame = 16ms;
 
 // Something of every kind the canvas makes device resources for: solid and gradient brushes,
 // a path, text in a format of its own, an image and an icon handle.
-void paint_everything(Canvas& c, HICON icon, const ImageRef& image) {
-    c.fill_rounded_rect(RectF{8, 8, 120, 40}, 8, rgba(40, 120, 220));
-    c.stroke_rounded_rect(RectF{8, 48, 120, 80}, 6, 1.5f, rgba(255, 255, 255, 160));
-    c.fill_rect(RectF{130, 8, 200, 40},
-                vertical_gradient(8, 40, {{0, 255, 0, 0, 255}, {1, 0, 0, 255, 255}}));
-    c.fill_ellipse(
-        PointF{160, 64}, 14, 10,
-        radial_gradient(PointF{160, 64}, 14, 10, {{0, 255, 255, 255, 255}, {1, 255, 255, 255, 0}}));
-    PathData tick;
+void paint_everything(graphics::Canvas& c, HICON icon, const graphics::ImageRef& image) {
+    c.fill_rounded_rect(graphics::RectF{8, 8, 120, 40}, 8, graphics::rgba(40, 120, 220));
+    c.stroke_rounded_rect(graphics::RectF{8, 48, 120, 80}, 6, 1.5f,
+                          graphics::rgba(255, 255, 255, 160));
+    c.fill_rect(graphics::RectF{130, 8, 200, 40},
+                graphics::vertical_gradient(8, 40, {{0, 255, 0, 0, 255}, {1, 0, 0, 255, 255}}));
+    c.fill_ellipse(graphics::PointF{160, 64}, 14, 10,
+                   radial_gradient(graphics::PointF{160, 64}, 14, 10,
+                                   {{0, 255, 255, 255, 255}, {1, 255, 255, 255, 0}}));
+    graphics::PathData tick;
     tick.move_to({0, 12});
     tick.line_to({8, 20});
     tick.cubic_to({12, 10}, {18, 6}, {24, 4});
-    c.stroke_path(tick, PathTransform{1.5f, 210, 10}, 2, rgba(20, 20, 20));
-    c.push_clip(RectF{8, 90, 200, 110});
+    c.stroke_path(tick, graphics::PathTransform{1.5f, 210, 10}, 2, graphics::rgba(20, 20, 20));
+    c.push_clip(graphics::RectF{8, 90, 200, 110});
     c.push_opacity(0.5f);
-    c.draw_text("Leak check 泄漏", RectF{8, 90, 200, 110}, text_format(13, 1.0, 600),
-                rgba(0, 0, 0));
+    c.draw_text("Leak check 泄漏", graphics::RectF{8, 90, 200, 110},
+                graphics::text_format(13, 1.0, 600), graphics::rgba(0, 0, 0));
     c.pop_opacity();
     c.pop_clip();
-    c.draw_image(image, RectF{250, 60, 282, 92}, 6);
-    c.draw_native_icon(reinterpret_cast<NativeIconHandle>(icon), 250, 20, 16);
+    c.draw_image(image, graphics::RectF{250, 60, 282, 92}, 6);
+    c.draw_native_icon(reinterpret_cast<graphics::NativeIconHandle>(icon), 250, 20, 16);
 }
 
-ImageRef test_image() {
-    std::vector<PremultipliedBgra> px(8 * 8, pack_bgra(0, 128, 128, 128));
-    return make_pixel_image(8, 8, std::move(px));
+graphics::ImageRef test_image() {
+    std::vector<graphics::PremultipliedBgra> px(8 * 8, graphics::pack_bgra(0, 128, 128, 128));
+    return graphics::make_pixel_image(8, 8, std::move(px));
 }
 
 // Steps the animation a frame at a time until it settles; the number of steps it took.
@@ -75,16 +76,16 @@ int run_animation(PopupWindow& p, Instant& now) {
 struct PopupCase {
     const char* name;
     bool light;
-    std::optional<PackedColor> accent;
+    std::optional<graphics::PackedColor> accent;
     double scale;
 };
 
 // Created, placed, drawn, opened, redrawn, resized, closed by its fade, reopened, hidden at once
 // and dropped.
 void popup_life(const PopupCase& c) {
-    HICON icon = solid_icon(0xFF10C040);
+    HICON icon = graphics::testing::solid_icon(0xFF10C040);
     ASSERT_NE(icon, nullptr);
-    const ImageRef image = test_image();
+    const graphics::ImageRef image = test_image();
     {
         auto made = create_popup(dock_class_instance(), L"Vellora Leak Popup", 300, 120, c.scale,
                                  c.light, c.accent);
@@ -92,7 +93,7 @@ void popup_life(const PopupCase& c) {
         PopupWindow& p = *made;
         place_popup(p, {700, 900}, PixelRect{0, 0, 1920, 1040}, false);
         Instant now = Instant{} + 100s;
-        auto painter = [&](Canvas& canvas) { paint_everything(canvas, icon, image); };
+        auto painter = [&](graphics::Canvas& canvas) { paint_everything(canvas, icon, image); };
         ASSERT_TRUE(draw_popup_frame(p, painter).ok());
         ASSERT_TRUE(present_popup_frame(p, now).ok());
         run_animation(p, now);
@@ -117,9 +118,9 @@ void popup_life(const PopupCase& c) {
 
 // A panel inside a host window: drawn, copied into its child window, and dropped.
 void hosted_life(HWND host) {
-    HICON icon = solid_icon(0xFFC04010);
+    HICON icon = graphics::testing::solid_icon(0xFFC04010);
     ASSERT_NE(icon, nullptr);
-    const ImageRef image = test_image();
+    const graphics::ImageRef image = test_image();
     {
         auto made = create_hosted_popup(dock_class_instance(), host, L"Vellora Leak Panel", 300,
                                         238, 1.25, true);
@@ -127,7 +128,7 @@ void hosted_life(HWND host) {
         PopupWindow& p = *made;
         const Instant now = Instant{} + 100s;
         for (int frame = 0; frame < 3; ++frame) {
-            ASSERT_TRUE(draw_popup_frame(p, [&](Canvas& canvas) {
+            ASSERT_TRUE(draw_popup_frame(p, [&](graphics::Canvas& canvas) {
                             paint_everything(canvas, icon, image);
                         }).ok());
             ASSERT_TRUE(present_popup_frame(p, now + frame * kFrame).ok());
@@ -141,24 +142,24 @@ void hosted_life(HWND host) {
 
 // A surface whose target Direct2D reports lost twice in a row: rebuilt, drawn again, skipped.
 void lost_target_life() {
-    HICON icon = solid_icon(0xFF4040FF);
+    HICON icon = graphics::testing::solid_icon(0xFF4040FF);
     ASSERT_NE(icon, nullptr);
-    const ImageRef image = test_image();
+    const graphics::ImageRef image = test_image();
     {
-        auto surface = CanvasSurface::create(320, 140, true);
+        auto surface = graphics::CanvasSurface::create(320, 140, true);
         ASSERT_TRUE(surface.ok()) << surface.error().text();
-        auto painter = [&](Canvas& canvas) { paint_everything(canvas, icon, image); };
+        auto painter = [&](graphics::Canvas& canvas) { paint_everything(canvas, icon, image); };
         surface->inject_end_draw_failures(D2DERR_RECREATE_TARGET, 1);
-        auto drawn = surface->draw(std::nullopt, kTransparent, painter);
+        auto drawn = surface->draw(std::nullopt, graphics::kTransparent, painter);
         ASSERT_TRUE(drawn.ok()) << drawn.error().text();
-        EXPECT_EQ(*drawn, FrameStatus::Drawn);
+        EXPECT_EQ(*drawn, graphics::FrameStatus::Drawn);
         surface->inject_end_draw_failures(D2DERR_RECREATE_TARGET, 2);
-        drawn = surface->draw(std::nullopt, kTransparent, painter);
+        drawn = surface->draw(std::nullopt, graphics::kTransparent, painter);
         ASSERT_TRUE(drawn.ok()) << drawn.error().text();
-        EXPECT_EQ(*drawn, FrameStatus::Skipped);
+        EXPECT_EQ(*drawn, graphics::FrameStatus::Skipped);
         EXPECT_EQ(surface->rebuild_count(), 3u);
         ASSERT_TRUE(surface->resize(200, 100).ok());
-        ASSERT_TRUE(surface->draw(std::nullopt, kTransparent, painter).ok());
+        ASSERT_TRUE(surface->draw(std::nullopt, graphics::kTransparent, painter).ok());
     }
     DestroyIcon(icon);
 }
@@ -197,7 +198,7 @@ class GuiLeakTest : public testing::GuiLeakTestBase {
 TEST_F(GuiLeakTest, PopupLifeLeavesNothingBehind) {
     const PopupCase cases[] = {
         {"light, no accent", true, std::nullopt, 1.0},
-        {"dark, accent, scaled", false, pack_rgba(200, 40, 90, 200), 1.75},
+        {"dark, accent, scaled", false, graphics::pack_rgba(200, 40, 90, 200), 1.75},
     };
     for (const PopupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,4 +232,4 @@ TEST_F(GuiLeakTest, CounterSeesAWindowAndABitmapLeftBehind) {
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

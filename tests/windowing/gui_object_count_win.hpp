@@ -23,7 +23,7 @@
 #include "base/com_win.hpp"
 #include "windowing/test_window_class_win.hpp"
 
-namespace vellora::graphics::testing {
+namespace vellora::windowing::testing {
 
 struct GuiObjectCounts {
     long gdi = 0;
@@ -258,4 +258,4 @@ class GuiLeakTestBase : public ::testing::Test {
     GuiObjectCounter counter_;
 };
 
-}  // namespace vellora::graphics::testing
+}  // namespace vellora::windowing::testing

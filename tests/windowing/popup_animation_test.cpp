@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,4 +104,4 @@ TEST(PopupAlpha, NeverZero) {
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -5,7 +5,7 @@
 #include "graphics/recording_canvas.hpp"
 #include "windowing/popup_painter.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 TEST(PopupLayout, PixelSize) {
@@ -48,29 +48,29 @@ TEST(PopupLayout, HitPointEdges) {
     EXPECT_FALSE(popup_dip_point_inside(popup_dip_point({10, 200}, 2, false), 200, 100, false));
     EXPECT_FALSE(popup_dip_point_inside(popup_dip_point({-1, 10}, 2, false), 200, 100, false));
     // Hosted: client y 0 is DIP 38, the header is outside.
-    EXPECT_EQ(popup_dip_point({20, 10}, 2, true), (PointF{10, 43}));
-    EXPECT_FALSE(popup_dip_point_inside(PointF{10, 37.9f}, 200, 300, true));
-    EXPECT_TRUE(popup_dip_point_inside(PointF{10, 38}, 200, 300, true));
+    EXPECT_EQ(popup_dip_point({20, 10}, 2, true), (graphics::PointF{10, 43}));
+    EXPECT_FALSE(popup_dip_point_inside(graphics::PointF{10, 37.9f}, 200, 300, true));
+    EXPECT_TRUE(popup_dip_point_inside(graphics::PointF{10, 38}, 200, 300, true));
 }
 
 TEST(PopupPainter, BackgroundOverGlassAndWithout) {
-    RecordingCanvas canvas({300, 150});
+    graphics::RecordingCanvas canvas({300, 150});
     PopupLook look{200, 100, 1.5, true, std::nullopt, false, true};
     paint_popup_background(canvas, look);
-    auto rects = canvas.ops<RectOp>();
+    auto rects = canvas.ops<graphics::RectOp>();
     ASSERT_EQ(rects.size(), 3u);
-    EXPECT_EQ(rects[0].rect, (RectF{0, 0, 300, 150}));
+    EXPECT_EQ(rects[0].rect, (graphics::RectF{0, 0, 300, 150}));
     EXPECT_FLOAT_EQ(rects[0].radius, 18);
-    EXPECT_EQ(rects[0].brush, Brush(rgba(0, 0, 0, 1)));
+    EXPECT_EQ(rects[0].brush, graphics::Brush(graphics::rgba(0, 0, 0, 1)));
     // Sheen: a vertical gradient over the whole height.
-    const auto* sheen = std::get_if<LinearGradient>(&rects[1].brush.paint);
+    const auto* sheen = std::get_if<graphics::LinearGradient>(&rects[1].brush.paint);
     ASSERT_NE(sheen, nullptr);
-    EXPECT_EQ(sheen->start, (PointF{0, 0}));
-    EXPECT_EQ(sheen->end, (PointF{0, 150}));
+    EXPECT_EQ(sheen->start, (graphics::PointF{0, 0}));
+    EXPECT_EQ(sheen->end, (graphics::PointF{0, 150}));
     EXPECT_EQ(sheen->stops, popup_sheen_stops(true));
     // Rim: a 1 px outline half a pixel in.
     EXPECT_TRUE(rects[2].stroke);
-    EXPECT_EQ(rects[2].rect, (RectF{0.5f, 0.5f, 299.5f, 149.5f}));
+    EXPECT_EQ(rects[2].rect, (graphics::RectF{0.5f, 0.5f, 299.5f, 149.5f}));
     EXPECT_FLOAT_EQ(rects[2].radius, 17.5f);
     EXPECT_FLOAT_EQ(rects[2].width, 1);
 
@@ -79,40 +79,44 @@ TEST(PopupPainter, BackgroundOverGlassAndWithout) {
     look.has_glass = false;
     look.light = false;
     paint_popup_background(canvas, look);
-    EXPECT_EQ(canvas.ops<RectOp>()[0].brush, Brush(rgba(26, 28, 32, 230)));
+    EXPECT_EQ(canvas.ops<graphics::RectOp>()[0].brush,
+              graphics::Brush(graphics::rgba(26, 28, 32, 230)));
     canvas.reset();
-    look.accent = pack_rgba(1, 2, 3, 200);
+    look.accent = graphics::pack_rgba(1, 2, 3, 200);
     paint_popup_background(canvas, look);
-    EXPECT_EQ(canvas.ops<RectOp>()[0].brush, Brush(rgba(1, 2, 3, 200)));
-    EXPECT_FLOAT_EQ(canvas.ops<RectOp>()[0].radius, 21);
-    EXPECT_EQ(popup_glass_tint(false, look.accent), pack_rgba(1, 2, 3, 200));
-    EXPECT_EQ(popup_glass_tint(true, std::nullopt), pack_rgba(248, 250, 253, 176));
+    EXPECT_EQ(canvas.ops<graphics::RectOp>()[0].brush,
+              graphics::Brush(graphics::rgba(1, 2, 3, 200)));
+    EXPECT_FLOAT_EQ(canvas.ops<graphics::RectOp>()[0].radius, 21);
+    EXPECT_EQ(popup_glass_tint(false, look.accent), graphics::pack_rgba(1, 2, 3, 200));
+    EXPECT_EQ(popup_glass_tint(true, std::nullopt), graphics::pack_rgba(248, 250, 253, 176));
 
     // Hosted: the fill starts above the surface, under the host's header.
     canvas.reset();
     PopupLook hosted{200, 138, 1, true, std::nullopt, true, false};
     paint_popup_background(canvas, hosted);
-    EXPECT_EQ(canvas.ops<RectOp>()[0].rect, (RectF{0, -38, 200, 100}));
+    EXPECT_EQ(canvas.ops<graphics::RectOp>()[0].rect, (graphics::RectF{0, -38, 200, 100}));
 }
 
 TEST(PopupPainter, DipHelpers) {
-    RecordingCanvas canvas({400, 400});
+    graphics::RecordingCanvas canvas({400, 400});
     const PopupSpace hosted{2, true};
-    fill_popup_rounded_rect(canvas, hosted, RectF{10, 48, 30, 58}, 4, pack_rgba(9, 9, 9, 9));
-    stroke_popup_rounded_rect(canvas, {2, false}, RectF{10, 10, 30, 20}, 0.25, pack_rgba(1, 1, 1));
-    draw_popup_text(canvas, hosted, "你好", RectF{0, 38, 100, 70}, pack_rgba(5, 6, 7),
-                    text_format(13, 2, 400));
-    const auto rects = canvas.ops<RectOp>();
+    fill_popup_rounded_rect(canvas, hosted, graphics::RectF{10, 48, 30, 58}, 4,
+                            graphics::pack_rgba(9, 9, 9, 9));
+    stroke_popup_rounded_rect(canvas, {2, false}, graphics::RectF{10, 10, 30, 20}, 0.25,
+                              graphics::pack_rgba(1, 1, 1));
+    draw_popup_text(canvas, hosted, "你好", graphics::RectF{0, 38, 100, 70},
+                    graphics::pack_rgba(5, 6, 7), graphics::text_format(13, 2, 400));
+    const auto rects = canvas.ops<graphics::RectOp>();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].rect, (RectF{20, 20, 60, 40}));
+    EXPECT_EQ(rects[0].rect, (graphics::RectF{20, 20, 60, 40}));
     EXPECT_FLOAT_EQ(rects[0].radius, 8);
-    EXPECT_EQ(rects[1].rect, (RectF{21, 21, 59, 39}));
+    EXPECT_EQ(rects[1].rect, (graphics::RectF{21, 21, 59, 39}));
     EXPECT_FLOAT_EQ(rects[1].radius, 0);
     EXPECT_FLOAT_EQ(rects[1].width, 2);
     const auto* text = canvas.find_text("你好");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::get<TextOp>(text->op).box, (RectF{0, 0, 200, 64}));
+    EXPECT_EQ(std::get<graphics::TextOp>(text->op).box, (graphics::RectF{0, 0, 200, 64}));
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -4,7 +4,7 @@
 
 #include "windowing/test_window_class_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -52,8 +52,8 @@ TEST(PopupWindow, OpensSlidesAndCloses) {
     PopupWindow p = make_popup();
     EXPECT_EQ(place_popup(p, {600, 700}, PixelRect{0, 0, 1920, 1040}, true), 168);
     EXPECT_EQ(p.position(), (PixelPoint{171, 532}));
-    auto drawn = draw_popup_frame(p, [](Canvas& c) {
-        c.fill_rect(RectF{10, 10, 20, 20}, rgba(255, 0, 0));
+    auto drawn = draw_popup_frame(p, [](graphics::Canvas& c) {
+        c.fill_rect(graphics::RectF{10, 10, 20, 20}, graphics::rgba(255, 0, 0));
     });
     ASSERT_TRUE(drawn.ok()) << drawn.error().text();
     ASSERT_TRUE(present_popup_frame(p, t0).ok());
@@ -117,10 +117,10 @@ TEST(PopupWindow, HideNowReopensFresh) {
 
 TEST(PopupWindow, PaintsThePanelIntoItsSurface) {
     PopupWindow p = make_popup(100, 60, 1, true);
-    ASSERT_TRUE(draw_popup_frame(p, [](Canvas& c) {
-                    c.fill_rect(RectF{40, 20, 60, 40}, rgba(255, 0, 0));
+    ASSERT_TRUE(draw_popup_frame(p, [](graphics::Canvas& c) {
+                    c.fill_rect(graphics::RectF{40, 20, 60, 40}, graphics::rgba(255, 0, 0));
                 }).ok());
-    const DibSurface& s = p.surface().target().surface;
+    const graphics::DibSurface& s = p.surface().target().surface;
     const std::uint32_t centre = s.pixel(50, 30);
     EXPECT_EQ(centre >> 24, 255u);
     EXPECT_EQ((centre >> 16) & 0xFF, 255u);
@@ -143,11 +143,11 @@ TEST(PopupWindow, ResizeKeepsOrChangesEverything) {
 TEST(PopupWindow, HitPoints) {
     PopupWindow p = make_popup(200, 100, 2);
     p.set_position({1000, 500});
-    EXPECT_EQ(popup_hit_point(p, {1000, 500}), (PointF{0, 0}));
-    EXPECT_EQ(popup_hit_point(p, {1399, 699}), (PointF{199.5f, 99.5f}));
+    EXPECT_EQ(popup_hit_point(p, {1000, 500}), (graphics::PointF{0, 0}));
+    EXPECT_EQ(popup_hit_point(p, {1399, 699}), (graphics::PointF{199.5f, 99.5f}));
     EXPECT_EQ(popup_hit_point(p, {1400, 600}), std::nullopt);  // the right edge is outside
     EXPECT_EQ(popup_hit_point(p, {1100, 700}), std::nullopt);
-    EXPECT_EQ(popup_point_from_screen(p, {990, 490}), (PointF{-5, -5}));
+    EXPECT_EQ(popup_point_from_screen(p, {990, 490}), (graphics::PointF{-5, -5}));
 }
 
 LRESULT CALLBACK activatable_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -218,7 +218,7 @@ TEST(PopupWindow, HostedPanel) {
     // Client point (10, 0) of the panel is DIP (10, 38): just below the header.
     POINT origin{0, 0};
     ClientToScreen(p.content_window(), &origin);
-    EXPECT_EQ(popup_hit_point(p, {origin.x + 10, origin.y}), (PointF{10, 38}));
+    EXPECT_EQ(popup_hit_point(p, {origin.x + 10, origin.y}), (graphics::PointF{10, 38}));
     EXPECT_EQ(popup_hit_point(p, {origin.x + 10, origin.y - 1}), std::nullopt);
 
     begin_popup_close(p, t0 + 1s);
@@ -228,4 +228,4 @@ TEST(PopupWindow, HostedPanel) {
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

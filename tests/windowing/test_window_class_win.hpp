@@ -5,7 +5,7 @@
 
 #include "windowing/window_class_win.hpp"
 
-namespace vellora::graphics::testing {
+namespace vellora::windowing::testing {
 
 inline HINSTANCE dock_class_instance() {
     static const HINSTANCE instance = [] {
@@ -34,4 +34,4 @@ inline std::wstring window_title(HWND w) {
     return buffer;
 }
 
-}  // namespace vellora::graphics::testing
+}  // namespace vellora::windowing::testing

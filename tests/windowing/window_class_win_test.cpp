@@ -5,7 +5,7 @@
 #include "windowing/test_window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 using testing::dock_class_instance;
@@ -102,4 +102,4 @@ TEST(DockWindowClass, Positioning) {
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

@@ -8,7 +8,7 @@
 #include "windowing/test_window_class_win.hpp"
 #include "windowing/window_cloak_win.hpp"
 
-namespace vellora::graphics {
+namespace vellora::windowing {
 namespace {
 
 using testing::ex_style;
@@ -244,4 +244,4 @@ TEST(WindowCloak, WindowOfAnotherProcess) {
 }
 
 }  // namespace
-}  // namespace vellora::graphics
+}  // namespace vellora::windowing

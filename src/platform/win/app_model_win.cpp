@@ -5,7 +5,7 @@
 #include "platform/win/optional_api_win.hpp"
 #include "platform/win/wine_compat_win.hpp"
 
-namespace vellora {
+namespace vellora::platform {
 
 std::optional<std::wstring> application_user_model_id(HANDLE process, std::uint32_t capacity) {
     if (running_under_wine()) {
@@ -50,4 +50,4 @@ std::optional<std::wstring> staged_package_path(const std::wstring& package_full
     return std::wstring(buffer.data());
 }
 
-}  // namespace vellora
+}  // namespace vellora::platform

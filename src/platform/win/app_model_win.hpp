@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace vellora {
+namespace vellora::platform {
 
 // GetApplicationUserModelId on an open process handle (PROCESS_QUERY_LIMITED_INFORMATION),
 // read into `capacity` units; none on any failure, under Wine, or for an empty id.
@@ -18,4 +18,4 @@ std::optional<std::wstring> application_user_model_id(HANDLE process, std::uint3
 // missing or fails, or the process runs under Wine.
 std::optional<std::wstring> staged_package_path(const std::wstring& package_full_name);
 
-}  // namespace vellora
+}  // namespace vellora::platform

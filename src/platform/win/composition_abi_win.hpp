@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace vellora::composition_abi {
+namespace vellora::platform::composition_abi {
 
 struct Vector2 {
     float X;
@@ -267,4 +267,4 @@ struct DispatcherQueueOptions {
 using CreateDispatcherQueueControllerFn = HRESULT WINAPI(DispatcherQueueOptions options,
                                                          IInspectable** controller);
 
-}  // namespace vellora::composition_abi
+}  // namespace vellora::platform::composition_abi

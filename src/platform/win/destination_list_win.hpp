@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-namespace vellora::shell_internal {
+namespace vellora::platform::shell_internal {
 
 // {507101CD-F6AD-46C8-8E20-EEB9E6BAC47F}
 inline constexpr IID kIidDestinationList = {
@@ -37,4 +37,4 @@ struct IDestinationList : IUnknown {
                                                                void** objects) = 0;
 };
 
-}  // namespace vellora::shell_internal
+}  // namespace vellora::platform::shell_internal

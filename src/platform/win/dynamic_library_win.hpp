@@ -6,7 +6,7 @@
 
 #include "base/unique_handle_win.hpp"
 
-namespace vellora {
+namespace vellora::platform {
 
 // A system DLL loaded from System32 only (never from the program folder or the search path).
 class DynamicLibrary {
@@ -41,4 +41,4 @@ F* find_loaded_export(const wchar_t* module_name, const char* name) noexcept {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-}  // namespace vellora
+}  // namespace vellora::platform

@@ -4,7 +4,7 @@
 
 #include "platform/win/optional_api_win.hpp"
 
-namespace vellora {
+namespace vellora::platform {
 
 std::optional<int> staged_package_origin(const std::wstring& package_full_name) {
     auto* const fn = platform::get_staged_package_origin();
@@ -18,4 +18,4 @@ std::optional<int> staged_package_origin(const std::wstring& package_full_name) 
     return origin;
 }
 
-}  // namespace vellora
+}  // namespace vellora::platform

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-namespace vellora {
+namespace vellora::platform {
 
 inline constexpr int kPackageOriginInbox = 2;  // PackageOrigin_Inbox
 
 // The package's origin (a PackageOrigin value); none when the function is missing or fails.
 std::optional<int> staged_package_origin(const std::wstring& package_full_name);
 
-}  // namespace vellora
+}  // namespace vellora::platform

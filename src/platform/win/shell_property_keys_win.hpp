@@ -6,7 +6,7 @@
 #include <propsys.h>
 #include <propidl.h>
 
-namespace vellora::shell_keys {
+namespace vellora::platform::shell_keys {
 
 constexpr GUID kAppUserModelFormat = {
     0x9f4c2855, 0x9f79, 0x4b39, {0xa8, 0xd0, 0xe1, 0xd4, 0x2d, 0xe1, 0xd5, 0xf3}};
@@ -24,4 +24,4 @@ inline constexpr PROPERTYKEY kLinkArguments = {
 inline constexpr PROPERTYKEY kTitle = {
     {0xf29f85e0, 0x4ff9, 0x1068, {0xab, 0x91, 0x08, 0x00, 0x2b, 0x27, 0xb3, 0xd9}}, 2};
 
-}  // namespace vellora::shell_keys
+}  // namespace vellora::platform::shell_keys

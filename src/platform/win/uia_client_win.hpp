@@ -7,7 +7,7 @@
 #include <unknwn.h>
 #include <windows.h>
 
-namespace vellora::uia {
+namespace vellora::platform::uia {
 
 using PropertyId = int;
 using PatternId = int;
@@ -201,4 +201,4 @@ struct IUIAutomation2 : IUIAutomation {
     virtual HRESULT STDMETHODCALLTYPE put_TransactionTimeout(DWORD value) = 0;
 };
 
-}  // namespace vellora::uia
+}  // namespace vellora::platform::uia

@@ -4,7 +4,7 @@
 
 #include "platform/win/uia_client_win.hpp"
 
-namespace vellora::uia {
+namespace vellora::platform::uia {
 
 inline constexpr PropertyId kBoundingRectanglePropertyId = 30001;
 
@@ -26,4 +26,4 @@ struct IUIAutomationTreeWalker : IUnknown {
     // Normalising and the cache-building forms follow; never called here.
 };
 
-}  // namespace vellora::uia
+}  // namespace vellora::platform::uia

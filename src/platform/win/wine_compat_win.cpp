@@ -2,10 +2,10 @@
 
 #include "platform/win/optional_api_win.hpp"
 
-namespace vellora {
+namespace vellora::platform {
 
 bool running_under_wine() noexcept {
     return platform::wine_get_version() != nullptr;
 }
 
-}  // namespace vellora
+}  // namespace vellora::platform

@@ -9,12 +9,12 @@
 
 #include "appearance/settings_records.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 struct AppCatalog {
     // The catalogue entries: the Applications folder's apps, sorted by name, then the
     // notification-area apps reachable only through a shortcut, in the order found.
-    std::vector<App> apps;
+    std::vector<appearance::App> apps;
     // Lower-cased ids and executables of every entry and pin that is a Windows system app.
     std::unordered_set<std::string> system_ids;
     // Applications-folder entry id (exact case) -> the file that shows its icon: a packaged
@@ -30,4 +30,4 @@ struct TrayCatalogEntries {
     std::unordered_set<std::string> registered;
 };
 
-}  // namespace vellora
+}  // namespace vellora::shell

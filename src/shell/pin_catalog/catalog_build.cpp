@@ -8,7 +8,10 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 bool blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
@@ -182,4 +185,4 @@ AppCatalog build_app_catalog(CatalogSources& sources, std::span<const App> pins)
     return catalog;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

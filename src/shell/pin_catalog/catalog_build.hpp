@@ -15,7 +15,7 @@
 #include "shell/pin_catalog/app_catalog.hpp"
 #include "shell/pin_catalog/catalog_rules.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // One shell item (an Applications-folder item or a shortcut file), read on demand. Texts that
 // are not valid Unicode come back as none.
@@ -59,14 +59,15 @@ public:
 
 // The Applications-folder entries, sorted; fills `system_ids` and `icon_sources` of the
 // catalogue and both folder sets.
-std::vector<App> list_apps_folder(CatalogSources& sources, AppCatalog& catalog,
-                                  FolderSet& system_package_folders, FolderSet& package_folders);
+std::vector<appearance::App> list_apps_folder(CatalogSources& sources, AppCatalog& catalog,
+                                              FolderSet& system_package_folders,
+                                              FolderSet& package_folders);
 
-AppCatalog build_app_catalog(CatalogSources& sources, std::span<const App> pins);
+AppCatalog build_app_catalog(CatalogSources& sources, std::span<const appearance::App> pins);
 
 // Stable sort by name through the locale comparison; names go to UTF-16 once.
-void sort_catalog_entries(std::vector<App>& entries,
-                          const std::function<bool(const std::u16string&, const std::u16string&)>&
-                              less);
+void sort_catalog_entries(
+    std::vector<appearance::App>& entries,
+    const std::function<bool(const std::u16string&, const std::u16string&)>& less);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -11,7 +11,10 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
@@ -374,7 +377,7 @@ bool is_drive_path(std::string_view text) {
 }
 
 bool pin_target_available(const App& pin, const PinTargetProbe& probe) {
-    if (is_tray_key(pin.Id)) {
+    if (appearance::is_tray_key(pin.Id)) {
         return true;
     }
     const std::string s(trim_unicode_white_space(pin.LaunchItem));
@@ -404,4 +407,4 @@ bool pin_target_available(const App& pin, const PinTargetProbe& probe) {
     return true;
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

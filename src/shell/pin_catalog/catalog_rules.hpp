@@ -17,10 +17,10 @@
 #include "shell/executable_identity.hpp"
 #include "shell/pin_catalog/app_catalog.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 // The entry's executable: its ImagePath, else what its launch item names.
-std::optional<std::string> catalog_entry_executable(const App& entry);
+std::optional<std::string> catalog_entry_executable(const appearance::App& entry);
 
 // Argument tokens of uninstallers, updaters, helpers and renderers.
 bool is_helper_command_line(std::string_view lower_arguments, std::string_view exe_file_name);
@@ -29,7 +29,8 @@ bool is_helper_exe_name(std::string_view stem);
 
 // True lets the entry into the catalogue. `link_arguments` are the shortcut's arguments when a
 // shell item was given (absent without one).
-bool catalog_entry_passes(const App& entry, const std::optional<std::string>& link_arguments);
+bool catalog_entry_passes(const appearance::App& entry,
+                          const std::optional<std::string>& link_arguments);
 
 // Folder sets compared as paths, component by component.
 class FolderSet {
@@ -45,7 +46,7 @@ private:
 
 // Whether the entry is a Windows system app; when it is, its lower-cased id and executable go
 // into `system_ids`. `file_protected` asks Windows Resource Protection about an executable.
-bool classify_system_app(std::unordered_set<std::string>& system_ids, const App& entry,
+bool classify_system_app(std::unordered_set<std::string>& system_ids, const appearance::App& entry,
                          bool inbox, const FolderSet& system_package_folders,
                          const std::function<bool(const std::string&)>& file_protected);
 
@@ -53,9 +54,10 @@ bool classify_system_app(std::unordered_set<std::string>& system_ids, const App&
 // folder G, whose name is G or G followed by a separator, whose executable lies below a folder
 // named G and whose product name is G, with the same company. One entry per group stays (a
 // pinned one first, then one named exactly G, then the shallowest executable), named G.
-std::vector<App> merge_start_menu_groups(
-    std::vector<App> entries, const std::unordered_map<std::string, std::string>& icon_sources,
-    std::span<const App> pins,
+std::vector<appearance::App> merge_start_menu_groups(
+    std::vector<appearance::App> entries,
+    const std::unordered_map<std::string, std::string>& icon_sources,
+    std::span<const appearance::App> pins,
     const std::function<std::optional<ExeDisplayName>(const std::string&)>& display_name);
 
 // The running programs the quick-controls panel offers: catalogue entries whose executable
@@ -71,8 +73,8 @@ struct RunningCatalogFacts {
     TrayCatalogEntries tray;
     std::vector<RunningProcess> processes;  // the own process left out
 };
-std::vector<App> select_running_catalog_apps(std::span<const App> entries,
-                                             const RunningCatalogFacts& facts);
+std::vector<appearance::App> select_running_catalog_apps(std::span<const appearance::App> entries,
+                                                         const RunningCatalogFacts& facts);
 
 // Whether a pin's target is still there.
 struct PinTargetProbe {
@@ -81,9 +83,9 @@ struct PinTargetProbe {
     std::function<bool(const std::string& path)> path_exists;
     std::function<bool(const std::string& parsing_name)> shell_item_exists;
 };
-bool pin_target_available(const App& pin, const PinTargetProbe& probe);
+bool pin_target_available(const appearance::App& pin, const PinTargetProbe& probe);
 
 // A drive letter, ":", then "\" or "/".
 bool is_drive_path(std::string_view text);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -19,7 +19,10 @@
 #include "shell/tray_actions_win.hpp"
 #include "shell/window_enum_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 std::optional<std::string> strict_utf8(std::wstring_view text) {
@@ -39,16 +42,16 @@ public:
     }
     bool has_properties() override { return static_cast<bool>(item2_); }
     std::optional<std::string> app_user_model_id() override {
-        return property(shell_keys::kAppUserModelId);
+        return property(platform::shell_keys::kAppUserModelId);
     }
     std::optional<std::string> link_target() override {
-        return property(shell_keys::kLinkTargetParsingPath);
+        return property(platform::shell_keys::kLinkTargetParsingPath);
     }
     std::optional<std::string> link_arguments() override {
-        return property(shell_keys::kLinkArguments);
+        return property(platform::shell_keys::kLinkArguments);
     }
     std::optional<std::string> package_full_name() override {
-        return property(shell_keys::kAppUserModelPackageFullName);
+        return property(platform::shell_keys::kAppUserModelPackageFullName);
     }
     std::optional<std::string> package_logo() override {
         return item2_ ? resolve_package_logo(item2_.get()) : std::nullopt;
@@ -138,11 +141,12 @@ void WinCatalogSources::for_each_apps_folder_item(
 }
 
 bool WinCatalogSources::package_is_inbox(const std::string& full_name) {
-    return staged_package_origin(utf8_to_wide(full_name)) == kPackageOriginInbox;
+    return platform::staged_package_origin(utf8_to_wide(full_name)) ==
+           platform::kPackageOriginInbox;
 }
 
 std::optional<std::string> WinCatalogSources::package_install_path(const std::string& full_name) {
-    return vellora::package_install_path(full_name);
+    return vellora::shell::package_install_path(full_name);
 }
 
 bool WinCatalogSources::file_protected(const std::string& path) {
@@ -320,4 +324,4 @@ void resolve_pins_job(std::vector<App> pins, Sender<std::vector<std::string>> re
     reply.send(std::move(gone));
 }
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -18,7 +18,7 @@
 #include "shell/pin_catalog/app_catalog.hpp"
 #include "shell/pin_catalog/catalog_build.hpp"
 
-namespace vellora {
+namespace vellora::shell {
 
 class WinCatalogSources final : public CatalogSources {
 public:
@@ -34,37 +34,39 @@ public:
 };
 
 // Needs COM on the calling thread.
-AppCatalog build_app_catalog(std::span<const App> pins);
+AppCatalog build_app_catalog(std::span<const appearance::App> pins);
 
 // What the notification area offers; the taskbar part of the program provides the real
 // reader. Without one, the registered programs alone are known.
 using TrayCatalogReader = std::function<TrayCatalogEntries()>;
 TrayCatalogEntries registered_tray_catalog_entries();
 
-std::vector<App> catalog_running_apps(std::span<const App> entries,
-                                      const TrayCatalogReader& tray = registered_tray_catalog_entries);
-std::vector<App> default_app_catalog(const TrayCatalogReader& tray = registered_tray_catalog_entries);
+std::vector<appearance::App> catalog_running_apps(
+    std::span<const appearance::App> entries,
+    const TrayCatalogReader& tray = registered_tray_catalog_entries);
+std::vector<appearance::App> default_app_catalog(
+    const TrayCatalogReader& tray = registered_tray_catalog_entries);
 
 // Whether a pin's target is still available.
-bool parse_apps_folder_item(const App& pin);
+bool parse_apps_folder_item(const appearance::App& pin);
 
 // The property's text (IShellItem2 GetString).
 std::optional<std::string> pwstr_to_string(IShellItem2* item, const PROPERTYKEY& key);
 
 // The settings window's catalogue (Windows Runtime, multithreaded). Sends nothing when the
 // apartment cannot be had.
-void catalog_job(std::vector<App> pins, Sender<AppCatalog> reply);
+void catalog_job(std::vector<appearance::App> pins, Sender<AppCatalog> reply);
 
 // The quick-controls panel's running catalogue apps, tagged with the request's byte.
 struct RunningCatalogReply {
     std::uint8_t tag = 0;
-    std::vector<App> apps;
+    std::vector<appearance::App> apps;
 };
 void catalog_with_running_job(std::uint8_t tag, Sender<RunningCatalogReply> reply,
                               TrayCatalogReader tray = registered_tray_catalog_entries);
 
 // The dock's pin resolver (Windows Runtime, single-threaded): the ids of the pins whose
 // targets are gone, in pin order. Works on when the apartment cannot be had.
-void resolve_pins_job(std::vector<App> pins, Sender<std::vector<std::string>> reply);
+void resolve_pins_job(std::vector<appearance::App> pins, Sender<std::vector<std::string>> reply);
 
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -8,7 +8,10 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 // A scripted shell item: every property given up front.
@@ -223,4 +226,4 @@ TEST(CatalogSort, StableThroughTheLocaleComparison) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 App entry(std::string name, std::optional<std::string> exe, std::string id = "") {
@@ -252,4 +255,4 @@ TEST(FolderSets, ComparedAsPaths) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell

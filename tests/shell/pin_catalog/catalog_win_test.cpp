@@ -11,7 +11,10 @@
 #include "platform/win/shell_property_keys_win.hpp"
 #include "shell/app_window_fixture_win.hpp"
 
-namespace vellora {
+namespace vellora::shell {
+
+using appearance::App;
+
 namespace {
 
 class CatalogOnWine : public ::testing::Test {
@@ -97,7 +100,7 @@ TEST_F(CatalogOnWine, DesktopShortcutOfANotificationAreaProgram) {
     std::optional<std::string> target;
     if (SUCCEEDED(SHCreateItemFromParsingName(shortcut.link().wstring().c_str(), nullptr,
                                               IID_IShellItem2, item.put_void()))) {
-        target = pwstr_to_string(item.get(), shell_keys::kLinkTargetParsingPath);
+        target = pwstr_to_string(item.get(), platform::shell_keys::kLinkTargetParsingPath);
     }
     const AppCatalog catalog = build_app_catalog({});
     const auto found = std::find_if(catalog.apps.begin(), catalog.apps.end(), [&](const App& a) {
@@ -162,4 +165,4 @@ TEST_F(CatalogOnWine, JobsReplyOnce) {
 }
 
 }  // namespace
-}  // namespace vellora
+}  // namespace vellora::shell
