@@ -21,7 +21,7 @@ using namespace vellora::dock;
 constexpr std::size_t kItems = 30;
 
 DockMetrics thirty_items() {
-    Appearance style;
+    appearance::Appearance style;
     style.hoverScale = 1.6;
     return compute_dock_metrics(style, kItems + 1, 1920, system_area_width(true, false));
 }
@@ -86,7 +86,7 @@ BENCHMARK(BM_LayoutItemFrames30Items);
 
 // A relayout's pure part: metrics, window rectangle and rest frames.
 void BM_DockRelayout30Items(benchmark::State& state) {
-    Appearance style;
+    appearance::Appearance style;
     const PixelRect placement{0, 0, 2560, 1440};
     std::vector<ItemFrame> rest;
     for (auto _ : state) {

@@ -18,10 +18,10 @@ constexpr int kPins = 20;
 constexpr int kRunning = 40;
 constexpr int kWindows = 200;
 
-std::vector<App> make_pins() {
-    std::vector<App> pins;
+std::vector<appearance::App> make_pins() {
+    std::vector<appearance::App> pins;
     for (int i = 0; i < kPins; ++i) {
-        App a;
+        appearance::App a;
         a.Id = "C:\\Program Files\\Vendor" + std::to_string(i) + "\\App" + std::to_string(i) +
                ".exe";
         a.Name = "App " + std::to_string(i);
@@ -32,10 +32,10 @@ std::vector<App> make_pins() {
     return pins;
 }
 
-WindowEntry make_window(int n, const std::string& image, int generation) {
-    WindowEntry w;
+shell::WindowEntry make_window(int n, const std::string& image, int generation) {
+    shell::WindowEntry w;
     w.title = "Document " + std::to_string(n) + (generation % 2 ? " - edited" : "");
-    w.window = static_cast<WindowHandle>(0x10000 + n * 4);
+    w.window = static_cast<shell::WindowHandle>(0x10000 + n * 4);
     w.process_id = static_cast<std::uint32_t>(1000 + n / 4);
     w.host_process_id = w.process_id;
     w.process_image_path = image;
@@ -44,38 +44,38 @@ WindowEntry make_window(int n, const std::string& image, int generation) {
 
 // The scan worker's list: settings, shown pins, running apps, resident pins, the recycle bin,
 // with 200 windows spread over the pins and running apps. Odd generations retitle the windows.
-ScanResult make_scan(const std::vector<App>& pins, int generation) {
-    ScanResult scan;
+shell::ScanResult make_scan(const std::vector<appearance::App>& pins, int generation) {
+    shell::ScanResult scan;
     scan.pins = pins;
     scan.show_wallpaper_engine = true;
-    scan.status = StatusSnapshot{"10:00:00", "5月1日 周三", "英", false, 1};
-    DockItem settings;
-    settings.Id = std::string(kSettingsItemId);
+    scan.status = shell::StatusSnapshot{"10:00:00", "5月1日 周三", "英", false, 1};
+    shell::DockItem settings;
+    settings.Id = std::string(shell::kSettingsItemId);
     scan.items.push_back(settings);
-    std::vector<DockItem> resident;
-    for (const App& p : pins) {
-        DockItem item = dock_item_from_app(p);
+    std::vector<shell::DockItem> resident;
+    for (const appearance::App& p : pins) {
+        shell::DockItem item = shell::dock_item_from_app(p);
         (p.Background ? resident : scan.items).push_back(std::move(item));
     }
     for (int i = 0; i < kRunning; ++i) {
-        DockItem item;
+        shell::DockItem item;
         item.Id = "C:\\Tools\\Tool" + std::to_string(i) + ".exe";
         item.Name = "Tool " + std::to_string(i);
         item.LaunchItem = item.Id;
         item.ImagePath = item.Id;
         scan.items.push_back(std::move(item));
     }
-    for (DockItem& r : resident) scan.items.push_back(std::move(r));
-    DockItem bin;
-    bin.Id = std::string(kRecycleBinItemId);
+    for (shell::DockItem& r : resident) scan.items.push_back(std::move(r));
+    shell::DockItem bin;
+    bin.Id = std::string(shell::kRecycleBinItemId);
     scan.items.push_back(bin);
 
     const std::size_t first_app = 1;
     const std::size_t apps = scan.items.size() - 2;
     for (int n = 0; n < kWindows; ++n) {
-        DockItem& item = scan.items[first_app + static_cast<std::size_t>(n) % apps];
+        shell::DockItem& item = scan.items[first_app + static_cast<std::size_t>(n) % apps];
         item.windows.push_back(make_window(n, item.LaunchItem, generation));
-        item.state = n == 7 ? kStateForeground : kStateWindowOpen;
+        item.state = n == 7 ? shell::kStateForeground : shell::kStateWindowOpen;
     }
     return scan;
 }
@@ -84,18 +84,18 @@ class NoOpServices final : public RefreshServices {
   public:
     explicit NoOpServices(ItemModel& model) : model_(model) { pins_ = make_pins(); }
     bool reload_settings() override { return false; }
-    const Preferences& preferences() const override { return prefs_; }
-    std::span<const App> pins() const override { return pins_; }
-    const Appearance& appearance() const override { return style_; }
+    const appearance::Preferences& preferences() const override { return prefs_; }
+    std::span<const appearance::App> pins() const override { return pins_; }
+    const appearance::Appearance& appearance() const override { return style_; }
     void close_quick_controls() override {}
     void cancel_all_recipe_runs() override {}
     void sync_main_window() override {}
-    bool start_scan_worker(std::vector<App>, bool, Sender<ScanResult>) override { return false; }
-    std::vector<DockItem> collect_running_apps(std::span<const App>, bool) override { return {}; }
-    StatusSnapshot read_status_snapshot() override { return {}; }
+    bool start_scan_worker(std::vector<appearance::App>, bool, Sender<shell::ScanResult>) override { return false; }
+    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>, bool) override { return {}; }
+    shell::StatusSnapshot read_status_snapshot() override { return {}; }
     std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
     bool interaction_busy() const override { return false; }
-    void match_pending_launches(const ScanResult&) override {}
+    void match_pending_launches(const shell::ScanResult&) override {}
     bool hover_intent_pending() const override { return false; }
     void drop_hover_intent() override {}
     void hide_window_preview() override {}
@@ -114,9 +114,9 @@ class NoOpServices final : public RefreshServices {
 
   private:
     ItemModel& model_;
-    Preferences prefs_;
-    Appearance style_;
-    std::vector<App> pins_;
+    appearance::Preferences prefs_;
+    appearance::Appearance style_;
+    std::vector<appearance::App> pins_;
 };
 
 // Every scan differs from the one before (window titles changed): the full path with the row
@@ -124,15 +124,15 @@ class NoOpServices final : public RefreshServices {
 void BM_ApplyChangedScan200Windows(benchmark::State& state) {
     ItemModel model;
     NoOpServices services(model);
-    const std::vector<App> pins = make_pins();
+    const std::vector<appearance::App> pins = make_pins();
     model.running_order = {{"C:\\Tools\\Tool5.exe", 0}, {"C:\\Tools\\Tool9.exe", 1}};
     model.flashing_windows = {0x10000 + 150 * 4};
     (void)refresh_dock_state(model, services, false, make_scan(pins, 0));
-    const ScanResult scans[2] = {make_scan(pins, 1), make_scan(pins, 0)};
+    const shell::ScanResult scans[2] = {make_scan(pins, 1), make_scan(pins, 0)};
     int generation = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ScanResult scan = scans[generation++ % 2];
+        shell::ScanResult scan = scans[generation++ % 2];
         state.ResumeTiming();
         auto changed = refresh_dock_state(model, services, false, std::move(scan));
         benchmark::DoNotOptimize(changed);
@@ -144,12 +144,12 @@ BENCHMARK(BM_ApplyChangedScan200Windows);
 void BM_ApplyUnchangedScan200Windows(benchmark::State& state) {
     ItemModel model;
     NoOpServices services(model);
-    const std::vector<App> pins = make_pins();
+    const std::vector<appearance::App> pins = make_pins();
     (void)refresh_dock_state(model, services, false, make_scan(pins, 0));
-    const ScanResult scan = make_scan(pins, 0);
+    const shell::ScanResult scan = make_scan(pins, 0);
     for (auto _ : state) {
         state.PauseTiming();
-        ScanResult copy = scan;
+        shell::ScanResult copy = scan;
         state.ResumeTiming();
         auto changed = refresh_dock_state(model, services, false, std::move(copy));
         benchmark::DoNotOptimize(changed);
@@ -163,7 +163,7 @@ void BM_BuildDockItemsCrowded(benchmark::State& state) {
     lists.all = make_scan(make_pins(), 0).items;
     const FlashingWindows flashing{0x10000 + 150 * 4, 0x10000 + 190 * 4};
     const UnreadBadge badge{true, 1040, UnreadBadge::kUnread};
-    const Appearance style;
+    const appearance::Appearance style;
     for (auto _ : state) {
         build_dock_items(lists, style, 1280, 271, UrgencyFacts{flashing, badge});
         benchmark::DoNotOptimize(lists.visible.data());

@@ -33,14 +33,14 @@ bool optional_texts_equal(const std::optional<std::string>& a, const std::option
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
-bool windows_equal(const WindowEntry& a, const WindowEntry& b) {
+bool windows_equal(const shell::WindowEntry& a, const shell::WindowEntry& b) {
     return a.process_id == b.process_id && a.host_process_id == b.host_process_id &&
            a.window == b.window && a.title == b.title && optional_texts_equal(a.app_id, b.app_id) &&
            optional_texts_equal(a.process_image_path, b.process_image_path) &&
            optional_texts_equal(a.program_path, b.program_path);
 }
 
-bool items_equal(const DockItem& a, const DockItem& b) {
+bool items_equal(const shell::DockItem& a, const shell::DockItem& b) {
     if (a.Background != b.Background || a.InTray != b.InTray || a.Id != b.Id ||
         a.Name != b.Name || a.LaunchItem != b.LaunchItem ||
         !optional_texts_equal(a.ImagePath, b.ImagePath) || a.windows.size() != b.windows.size()) {
@@ -56,23 +56,23 @@ bool items_equal(const DockItem& a, const DockItem& b) {
 
 }  // namespace
 
-bool item_owns_unread_badge(const DockItem& item, const UnreadBadge& badge) {
+bool item_owns_unread_badge(const shell::DockItem& item, const UnreadBadge& badge) {
     if (!badge.present) {
         return false;
     }
     if (item.windows.empty()) {
         return has_stem(item.LaunchItem, "weixin") || has_stem(item.ImagePath, "weixin");
     }
-    return std::ranges::any_of(item.windows, [&](const WindowEntry& w) {
+    return std::ranges::any_of(item.windows, [&](const shell::WindowEntry& w) {
         return w.process_id == badge.process_id;
     });
 }
 
-bool item_is_urgent(const DockItem& item, const UrgencyFacts& facts) {
-    if (item.state == kStateForeground) {
+bool item_is_urgent(const shell::DockItem& item, const UrgencyFacts& facts) {
+    if (item.state == shell::kStateForeground) {
         return true;
     }
-    for (const WindowEntry& w : item.windows) {
+    for (const shell::WindowEntry& w : item.windows) {
         if (facts.flashing_windows.contains(w.window)) {
             return true;
         }
@@ -81,7 +81,7 @@ bool item_is_urgent(const DockItem& item, const UrgencyFacts& facts) {
            item_owns_unread_badge(item, facts.unread_badge);
 }
 
-std::size_t dock_item_capacity(const Appearance& appearance, double width_dip,
+std::size_t dock_item_capacity(const appearance::Appearance& appearance, double width_dip,
                                double system_area_width_dip) {
     const double available =
         width_dip - kBarInsetDip - 2 * appearance.horizontalPadding - system_area_width_dip;
@@ -104,22 +104,22 @@ double system_area_width_dip(bool show_notification_bell, bool media_shown) {
            (media_shown ? kMediaControlsDip : 0);
 }
 
-DockItem make_overflow_item(std::span<const DockItem> overflow) {
-    DockItem item;
-    item.Id = std::string(kOverflowItemId);
+shell::DockItem make_overflow_item(std::span<const shell::DockItem> overflow) {
+    shell::DockItem item;
+    item.Id = std::string(shell::kOverflowItemId);
     item.Name = "更多应用 (+" + std::to_string(overflow.size()) + ")";
     const bool any_window =
-        std::ranges::any_of(overflow, [](const DockItem& i) { return !i.windows.empty(); });
-    item.state = any_window ? kStateWindowOpen : kStateNotRunning;
+        std::ranges::any_of(overflow, [](const shell::DockItem& i) { return !i.windows.empty(); });
+    item.state = any_window ? shell::kStateWindowOpen : shell::kStateNotRunning;
     return item;
 }
 
-void build_dock_items(DockItemLists& lists, const Appearance& appearance, double width_dip,
+void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance, double width_dip,
                       double system_area_width_dip, const UrgencyFacts& urgency) {
     const std::size_t capacity = dock_item_capacity(appearance, width_dip, system_area_width_dip);
-    std::vector<DockItem> shown;
+    std::vector<shell::DockItem> shown;
     shown.reserve(lists.all.size());
-    for (const DockItem& item : lists.all) {
+    for (const shell::DockItem& item : lists.all) {
         if (!item.InTray) {
             shown.push_back(item);
         }
@@ -160,9 +160,9 @@ void build_dock_items(DockItemLists& lists, const Appearance& appearance, double
     for (const std::size_t k : kept) {
         is_kept[k] = true;
     }
-    std::vector<DockItem> overflow;
+    std::vector<shell::DockItem> overflow;
     overflow.reserve(middle - kept.size());
-    std::vector<DockItem> visible;
+    std::vector<shell::DockItem> visible;
     visible.reserve(kept.size() + 3);
     visible.push_back(std::move(shown.front()));
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -178,7 +178,7 @@ void build_dock_items(DockItemLists& lists, const Appearance& appearance, double
     lists.overflow = std::move(overflow);
 }
 
-bool dock_items_equal(std::span<const DockItem> a, std::span<const DockItem> b) {
+bool dock_items_equal(std::span<const shell::DockItem> a, std::span<const shell::DockItem> b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -190,7 +190,7 @@ bool dock_items_equal(std::span<const DockItem> a, std::span<const DockItem> b) 
     return true;
 }
 
-bool same_item_structure(std::span<const DockItem> a, std::span<const DockItem> b) {
+bool same_item_structure(std::span<const shell::DockItem> a, std::span<const shell::DockItem> b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -202,11 +202,11 @@ bool same_item_structure(std::span<const DockItem> a, std::span<const DockItem> 
     return true;
 }
 
-App clone_app(const DockItem& item) {
-    return static_cast<const App&>(item);
+appearance::App clone_app(const shell::DockItem& item) {
+    return static_cast<const appearance::App&>(item);
 }
 
-bool saved_order_less(const RunningOrder& order, const DockItem& a, const DockItem& b) {
+bool saved_order_less(const RunningOrder& order, const shell::DockItem& a, const shell::DockItem& b) {
     const auto ia = order.find(a.Id);
     const auto ib = order.find(b.Id);
     if (ia == order.end()) {
@@ -215,16 +215,16 @@ bool saved_order_less(const RunningOrder& order, const DockItem& a, const DockIt
     return ib == order.end() || ia->second < ib->second;
 }
 
-ItemRange running_section(std::span<const DockItem> all, std::size_t shown_pin_count) {
+ItemRange running_section(std::span<const shell::DockItem> all, std::size_t shown_pin_count) {
     const std::size_t begin = std::min(shown_pin_count + 1, all.size());
     std::size_t end = begin;
-    while (end < all.size() && !all[end].Background && all[end].Id != kRecycleBinItemId) {
+    while (end < all.size() && !all[end].Background && all[end].Id != shell::kRecycleBinItemId) {
         ++end;
     }
     return {begin, end};
 }
 
-void order_running_section(std::vector<DockItem>& all, std::size_t shown_pin_count,
+void order_running_section(std::vector<shell::DockItem>& all, std::size_t shown_pin_count,
                            RunningOrder& order) {
     const ItemRange section = running_section(all, shown_pin_count);
     if (!order.empty()) {
@@ -240,14 +240,14 @@ void order_running_section(std::vector<DockItem>& all, std::size_t shown_pin_cou
     }
     const auto first = all.begin() + static_cast<std::ptrdiff_t>(section.begin);
     const auto last = all.begin() + static_cast<std::ptrdiff_t>(section.end);
-    std::stable_sort(first, last, [&](const DockItem& a, const DockItem& b) {
+    std::stable_sort(first, last, [&](const shell::DockItem& a, const shell::DockItem& b) {
         return saved_order_less(order, a, b);
     });
 }
 
-std::size_t shown_pin_count(std::span<const App> pins) {
+std::size_t shown_pin_count(std::span<const appearance::App> pins) {
     return static_cast<std::size_t>(
-        std::ranges::count_if(pins, [](const App& p) { return !p.Background; }));
+        std::ranges::count_if(pins, [](const appearance::App& p) { return !p.Background; }));
 }
 
 }  // namespace vellora::dock

@@ -20,16 +20,16 @@
 namespace vellora::dock {
 
 struct DockItemLists {
-    std::vector<DockItem> all;
-    std::vector<DockItem> visible;  // visible item i is drawn in item frame i + 1
-    std::vector<DockItem> overflow;
+    std::vector<shell::DockItem> all;
+    std::vector<shell::DockItem> visible;  // visible item i is drawn in item frame i + 1
+    std::vector<shell::DockItem> overflow;
 };
 
 // Item id -> the place the user dragged a running app to.
 using RunningOrder = std::unordered_map<std::string, std::uint64_t>;
 
 // Windows that asked for attention.
-using FlashingWindows = std::unordered_set<WindowHandle>;
+using FlashingWindows = std::unordered_set<shell::WindowHandle>;
 
 // What the unread-badge watcher tells about the chat app it watches.
 struct UnreadBadge {
@@ -47,38 +47,38 @@ struct UrgencyFacts {
 
 // The unread badge belongs to the item: it has a window of the badge's process, or, with no
 // windows, it launches WeChat.
-bool item_owns_unread_badge(const DockItem& item, const UnreadBadge& badge);
+bool item_owns_unread_badge(const shell::DockItem& item, const UnreadBadge& badge);
 
 // In front, flashing, or holding unread messages.
-bool item_is_urgent(const DockItem& item, const UrgencyFacts& facts);
+bool item_is_urgent(const shell::DockItem& item, const UrgencyFacts& facts);
 
 // How many items the dock holds, with its overflow item, at this width; never below 4.
-std::size_t dock_item_capacity(const Appearance& appearance, double width_dip,
+std::size_t dock_item_capacity(const appearance::Appearance& appearance, double width_dip,
                                double system_area_width_dip);
 
 // The width the system area takes beside the items.
 double system_area_width_dip(bool show_notification_bell, bool media_shown);
 
 // "更多应用 (+n)", with a running mark when any overflow item has a window.
-DockItem make_overflow_item(std::span<const DockItem> overflow);
+shell::DockItem make_overflow_item(std::span<const shell::DockItem> overflow);
 
 // Rebuilds the visible and overflow lists from all items. The first and last items always stay;
 // the middle ones keep their places in order, except that urgent ones beyond the room push out
 // the last kept ones that are not urgent.
-void build_dock_items(DockItemLists& lists, const Appearance& appearance, double width_dip,
+void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance, double width_dip,
                       double system_area_width_dip, const UrgencyFacts& urgency);
 
 // Field by field, windows in order; lists of different lengths are unequal.
-bool dock_items_equal(std::span<const DockItem> a, std::span<const DockItem> b);
+bool dock_items_equal(std::span<const shell::DockItem> a, std::span<const shell::DockItem> b);
 
 // Both lists hold the same ids in the same places with the same tray flags, so the frames of the
 // dock keep their meaning.
-bool same_item_structure(std::span<const DockItem> a, std::span<const DockItem> b);
+bool same_item_structure(std::span<const shell::DockItem> a, std::span<const shell::DockItem> b);
 
-App clone_app(const DockItem& item);
+appearance::App clone_app(const shell::DockItem& item);
 
 // Items with an order number come first, by number; the others keep their places after them.
-bool saved_order_less(const RunningOrder& order, const DockItem& a, const DockItem& b);
+bool saved_order_less(const RunningOrder& order, const shell::DockItem& a, const shell::DockItem& b);
 
 // Indexes [begin, end) of the running apps without a pin. `shown_pin_count` is the number of
 // pins that are not resident apps.
@@ -86,13 +86,13 @@ struct ItemRange {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
-ItemRange running_section(std::span<const DockItem> all, std::size_t shown_pin_count);
+ItemRange running_section(std::span<const shell::DockItem> all, std::size_t shown_pin_count);
 
 // Forgets the order numbers of apps no longer in the running section (they quit or were pinned)
 // and sorts the section stably by the remaining numbers.
-void order_running_section(std::vector<DockItem>& all, std::size_t shown_pin_count,
+void order_running_section(std::vector<shell::DockItem>& all, std::size_t shown_pin_count,
                            RunningOrder& order);
 
-std::size_t shown_pin_count(std::span<const App> pins);
+std::size_t shown_pin_count(std::span<const appearance::App> pins);
 
 }  // namespace vellora::dock

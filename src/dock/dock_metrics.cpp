@@ -39,7 +39,7 @@ double bar_height_for_icon_size(double icon_size) noexcept {
     return std::max(icon_size + 22, 48.0) + 2;
 }
 
-DockMetrics compute_dock_metrics(const Appearance& style, std::size_t frame_count,
+DockMetrics compute_dock_metrics(const appearance::Appearance& style, std::size_t frame_count,
                                  double monitor_width_dip, double system_area_width_dip) noexcept {
     const double n = static_cast<double>(frame_count);
     const double icon = style.iconSize;

@@ -46,7 +46,7 @@ struct DockMetrics {
 // `monitor_width_dip` wide, with the style's horizontal padding, icon size and hover scale. When
 // the monitor is too narrow the icons shrink, down to a fifth of their size, and the window
 // narrows with them.
-DockMetrics compute_dock_metrics(const Appearance& style, std::size_t frame_count,
+DockMetrics compute_dock_metrics(const appearance::Appearance& style, std::size_t frame_count,
                                  double monitor_width_dip, double system_area_width_dip) noexcept;
 
 // One item's square frame in DIPs: x from the content area's left edge, y from the bar's top

@@ -34,12 +34,12 @@ GradientStop stop(float position, std::uint8_t r, std::uint8_t g, std::uint8_t b
     return GradientStop{position, r, g, b, a};
 }
 
-GradientStop stop(float position, PackedColor c, std::uint8_t a) {
-    return GradientStop{position, color_red(c), color_green(c), color_blue(c), a};
+GradientStop stop(float position, appearance::PackedColor c, std::uint8_t a) {
+    return GradientStop{position, appearance::color_red(c), appearance::color_green(c), appearance::color_blue(c), a};
 }
 
-ColorF packed(PackedColor c) {
-    return rgba(color_red(c), color_green(c), color_blue(c), color_alpha(c));
+ColorF packed(appearance::PackedColor c) {
+    return rgba(appearance::color_red(c), appearance::color_green(c), appearance::color_blue(c), appearance::color_alpha(c));
 }
 
 // A square in pixels from DIP left, top and side.
@@ -75,8 +75,8 @@ void paint_plate(Canvas& c, const DockFrameInput& in, const Geometry& g) {
     const double s = g.s;
     const RectF plate{f(g.x0 * s), f(g.y0 * s), f((g.x0 + g.W) * s), f(kDockBarLineDip * s)};
     const float radius = f(in.corner_radius * s);
-    const PackedColor colour = in.glass ? glass_plate_color(in.background, in.light_theme)
-                                        : solid_plate_color(in.background, in.light_theme);
+    const appearance::PackedColor colour = in.glass ? appearance::glass_plate_color(in.background, in.light_theme)
+                                        : appearance::solid_plate_color(in.background, in.light_theme);
     c.fill_rounded_rect(plate, radius, packed(colour));
 
     const float top = plate.top;
@@ -106,16 +106,16 @@ void paint_plate(Canvas& c, const DockFrameInput& in, const Geometry& g) {
     if (!(left < right)) {
         return;
     }
-    std::array<PackedColor, 5> tint{};
+    std::array<appearance::PackedColor, 5> tint{};
     for (std::size_t k = 0; k < tint.size(); ++k) {
         const Rgb8 sample = in.samples[k];
-        tint[k] = tint_rgb(sample.r, sample.g, sample.b, in.light_theme);
+        tint[k] = appearance::tint_rgb(sample.r, sample.g, sample.b, in.light_theme);
     }
     Brush glint = graphics::linear_gradient(
         PointF{f(left), top}, PointF{f(right), top},
-        {stop(0, tint[0], 0), stop(0.08f, tint[0], color_alpha(tint[0])),
-         stop(0.29f, tint[1], color_alpha(tint[1])), stop(0.5f, tint[2], color_alpha(tint[2])),
-         stop(0.71f, tint[3], color_alpha(tint[3])), stop(0.92f, tint[4], color_alpha(tint[4])),
+        {stop(0, tint[0], 0), stop(0.08f, tint[0], appearance::color_alpha(tint[0])),
+         stop(0.29f, tint[1], appearance::color_alpha(tint[1])), stop(0.5f, tint[2], appearance::color_alpha(tint[2])),
+         stop(0.71f, tint[3], appearance::color_alpha(tint[3])), stop(0.92f, tint[4], appearance::color_alpha(tint[4])),
          stop(1, tint[4], 0)});
     const float l = f(left);
     const float rr = f(right);

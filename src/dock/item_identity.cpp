@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kQqMusicSessionId = "tencent.qqmusic";
 
-bool has_window_of_process(const DockItem& item, std::uint32_t process_id) {
-    for (const WindowEntry& w : item.windows) {
+bool has_window_of_process(const shell::DockItem& item, std::uint32_t process_id) {
+    for (const shell::WindowEntry& w : item.windows) {
         if (w.process_id == process_id) {
             return true;
         }
@@ -50,7 +50,7 @@ bool path_matches_app_text(std::string_view text, const std::optional<std::strin
     return stem && equals_ignore_ascii_case(*stem, text);
 }
 
-bool window_matches_app_key(const AppKey& key, const WindowEntry& window) {
+bool window_matches_app_key(const AppKey& key, const shell::WindowEntry& window) {
     if (!key.text) {
         return window.process_id == key.process_id;
     }
@@ -60,7 +60,7 @@ bool window_matches_app_key(const AppKey& key, const WindowEntry& window) {
     return path_matches_app_text(*key.text, window.process_image_path);
 }
 
-bool item_matches_app_key(const AppKey& key, const DockItem& item) {
+bool item_matches_app_key(const AppKey& key, const shell::DockItem& item) {
     if (!key.text) {
         return has_window_of_process(item, key.process_id);
     }
@@ -69,14 +69,14 @@ bool item_matches_app_key(const AppKey& key, const DockItem& item) {
         return true;
     }
     const std::string_view launch = item.LaunchItem;
-    if (launch.starts_with(kAppsFolderPrefix) &&
-        equals_ignore_ascii_case(launch.substr(kAppsFolderPrefix.size()), text)) {
+    if (launch.starts_with(shell::kAppsFolderPrefix) &&
+        equals_ignore_ascii_case(launch.substr(shell::kAppsFolderPrefix.size()), text)) {
         return true;
     }
     if (path_matches_app_text(text, item.ImagePath)) {
         return true;
     }
-    for (const WindowEntry& w : item.windows) {
+    for (const shell::WindowEntry& w : item.windows) {
         if (window_matches_app_key(key, w)) {
             return true;
         }
@@ -97,14 +97,14 @@ bool exe_stem_in_list(std::string_view path, std::span<const std::string_view> n
     return false;
 }
 
-bool app_exe_in_list(const DockItem& item, std::span<const std::string_view> names) {
+bool app_exe_in_list(const shell::DockItem& item, std::span<const std::string_view> names) {
     if (exe_stem_in_list(item.LaunchItem, names)) {
         return true;
     }
     if (item.ImagePath && exe_stem_in_list(*item.ImagePath, names)) {
         return true;
     }
-    for (const WindowEntry& w : item.windows) {
+    for (const shell::WindowEntry& w : item.windows) {
         if (w.process_image_path && exe_stem_in_list(*w.process_image_path, names)) {
             return true;
         }
@@ -123,12 +123,12 @@ bool is_wechat_name(std::string_view text) {
            equals_ignore_ascii_case(t, "wechat");
 }
 
-bool item_is_chat_app(const DockItem& item) {
+bool item_is_chat_app(const shell::DockItem& item) {
     return app_exe_in_list(item, kChatAppStems);
 }
 
-bool item_is_chat_app(std::span<const DockItem> all_items, std::uint32_t process_id) {
-    for (const DockItem& item : all_items) {
+bool item_is_chat_app(std::span<const shell::DockItem> all_items, std::uint32_t process_id) {
+    for (const shell::DockItem& item : all_items) {
         if (has_window_of_process(item, process_id)) {
             return item_is_chat_app(item);
         }
@@ -136,11 +136,11 @@ bool item_is_chat_app(std::span<const DockItem> all_items, std::uint32_t process
     return false;
 }
 
-bool is_system_app(const AppCatalog& catalog, const App& app) {
+bool is_system_app(const shell::AppCatalog& catalog, const appearance::App& app) {
     if (catalog.system_ids.contains(unicode_lower(app.Id))) {
         return true;
     }
-    const std::optional<std::string> exe = app.ImagePath ? app.ImagePath : item_exe_from_launch(app);
+    const std::optional<std::string> exe = app.ImagePath ? app.ImagePath : shell::item_exe_from_launch(app);
     return exe && catalog.system_ids.contains(unicode_lower(*exe));
 }
 

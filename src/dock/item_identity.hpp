@@ -38,24 +38,24 @@ bool app_keys_equal(const AppKey& a, const AppKey& b);
 // executable by another word.
 bool path_matches_app_text(std::string_view text, const std::optional<std::string>& path);
 
-bool window_matches_app_key(const AppKey& key, const WindowEntry& window);
+bool window_matches_app_key(const AppKey& key, const shell::WindowEntry& window);
 
 // A key without text is only a process id: it names an item only through a window of that
 // process. A music client's item that has no window of the process is a different program,
 // however likely it is to be the one playing.
-bool item_matches_app_key(const AppKey& key, const DockItem& item);
+bool item_matches_app_key(const AppKey& key, const shell::DockItem& item);
 
 bool exe_stem_in_list(std::string_view path, std::span<const std::string_view> names);
 // The stem of the item's launch item, its image path or any of its windows' process images.
-bool app_exe_in_list(const DockItem& item, std::span<const std::string_view> names);
+bool app_exe_in_list(const shell::DockItem& item, std::span<const std::string_view> names);
 
 bool is_cloudmusic_exe(std::string_view path);
 bool is_wechat_name(std::string_view text);
 
-bool item_is_chat_app(const DockItem& item);
+bool item_is_chat_app(const shell::DockItem& item);
 // Whether the first item with a window of the process is a chat app.
-bool item_is_chat_app(std::span<const DockItem> all_items, std::uint32_t process_id);
+bool item_is_chat_app(std::span<const shell::DockItem> all_items, std::uint32_t process_id);
 
-bool is_system_app(const AppCatalog& catalog, const App& app);
+bool is_system_app(const shell::AppCatalog& catalog, const appearance::App& app);
 
 }  // namespace vellora::dock

@@ -72,25 +72,25 @@ std::optional<std::int32_t> live_dock_window_bottom() {
     return static_cast<std::int32_t>(rect.bottom);
 }
 
-std::optional<PixelRect> apply_dock_band(std::optional<AppBarState>& band, HWND dock_window,
-                                         const std::optional<AppBarRequest>& request) {
+std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
+                                         const std::optional<app_runtime::AppBarRequest>& request) {
     if (!request) {
         if (band) {
-            remove_appbar(*band);
+            app_runtime::remove_appbar(*band);
         }
         return std::nullopt;
     }
     if (!band || band->window != dock_window) {
-        band = new_appbar_state(dock_window);
+        band = app_runtime::new_appbar_state(dock_window);
     }
-    return update_appbar(*band, request->monitor, request->height);
+    return app_runtime::update_appbar(*band, request->monitor, request->height);
 }
 
-Result<PixelRect> reserve_band_and_place(std::optional<AppBarState>& band, HWND dock_window,
+Result<PixelRect> reserve_band_and_place(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
                                          const BandConditions& conditions,
                                          const MonitorMetrics& measured,
-                                         const Appearance& effective,
-                                         const std::optional<Controls>& live_controls) {
+                                         const appearance::Appearance& effective,
+                                         const std::optional<appearance::Controls>& live_controls) {
     const auto request =
         dock_band_request(conditions, measured.monitor, effective, live_controls, measured.scale);
     const auto accepted = apply_dock_band(band, dock_window, request);

@@ -20,17 +20,17 @@ constexpr std::uint32_t kShellRudeAppActivated = 0x8004;
 std::uint8_t settings_item_state(SettingsWindowShow show) {
     switch (show) {
         case SettingsWindowShow::Minimized:
-            return kStateAllMinimized;
+            return shell::kStateAllMinimized;
         case SettingsWindowShow::Foreground:
-            return kStateForeground;
+            return shell::kStateForeground;
         case SettingsWindowShow::Shown:
             break;
     }
-    return kStateWindowOpen;
+    return shell::kStateWindowOpen;
 }
 
-bool has_window(const DockItem& item, const WindowEntry& window) {
-    return std::ranges::any_of(item.windows, [&](const WindowEntry& w) {
+bool has_window(const shell::DockItem& item, const shell::WindowEntry& window) {
+    return std::ranges::any_of(item.windows, [&](const shell::WindowEntry& w) {
         return w.window == window.window && w.process_id == window.process_id;
     });
 }
@@ -38,7 +38,7 @@ bool has_window(const DockItem& item, const WindowEntry& window) {
 // The previewed item as it was before the refresh, and where it sat in all items.
 struct PreviewedBefore {
     std::size_t frame = 0;
-    DockItem item;
+    shell::DockItem item;
     std::optional<std::size_t> all_index;
 };
 
@@ -51,7 +51,7 @@ std::optional<PreviewedBefore> previewed_before(const ItemModel& model) {
     before.frame = *model.previewed_item;
     before.item = model.items.visible[before.frame - 1];
     const auto& all = model.items.all;
-    const auto found = std::ranges::find(all, before.item.Id, &DockItem::Id);
+    const auto found = std::ranges::find(all, before.item.Id, &shell::DockItem::Id);
     if (found != all.end()) {
         before.all_index = static_cast<std::size_t>(found - all.begin());
     }
@@ -60,16 +60,16 @@ std::optional<PreviewedBefore> previewed_before(const ItemModel& model) {
 
 // The previewed item's windows changed: the item now in its place is another one, or it lost
 // or gained windows.
-bool previewed_windows_changed(const PreviewedBefore& before, std::span<const DockItem> all) {
+bool previewed_windows_changed(const PreviewedBefore& before, std::span<const shell::DockItem> all) {
     if (!before.all_index || *before.all_index >= all.size()) {
         return before.all_index.has_value();
     }
-    const DockItem& now = all[*before.all_index];
+    const shell::DockItem& now = all[*before.all_index];
     if (now.Id != before.item.Id || now.windows.size() != before.item.windows.size()) {
         return true;
     }
     return !std::ranges::all_of(before.item.windows,
-                                [&](const WindowEntry& w) { return has_window(now, w); });
+                                [&](const shell::WindowEntry& w) { return has_window(now, w); });
 }
 
 }  // namespace
@@ -84,17 +84,17 @@ bool light_theme_for(std::uint8_t theme, std::optional<std::uint32_t> apps_use_l
     return !apps_use_light_theme || *apps_use_light_theme != 0;
 }
 
-bool scan_matches_settings(const ScanResult& scan, std::span<const App> pins,
+bool scan_matches_settings(const shell::ScanResult& scan, std::span<const appearance::App> pins,
                            bool show_wallpaper_engine) {
     return scan.show_wallpaper_engine == show_wallpaper_engine &&
-           scan.pins.size() == pins.size() && pins_equal(scan.pins, pins);
+           scan.pins.size() == pins.size() && appearance::pins_equal(scan.pins, pins);
 }
 
 void spawn_window_scan(ItemModel& model, RefreshServices& services) {
     if (model.scan_slot.busy()) {
         return;
     }
-    std::vector<App> pins(services.pins().begin(), services.pins().end());
+    std::vector<appearance::App> pins(services.pins().begin(), services.pins().end());
     const bool show_wallpaper_engine = services.preferences().ShowWallpaperEngine;
     if (!services.start_scan_worker(std::move(pins), show_wallpaper_engine,
                                     model.scan_slot.start())) {
@@ -103,7 +103,7 @@ void spawn_window_scan(ItemModel& model, RefreshServices& services) {
 }
 
 Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
-                                bool has_media_session, std::optional<ScanResult> scan) {
+                                bool has_media_session, std::optional<shell::ScanResult> scan) {
     const bool lighting_before = services.preferences().LightingEnabled;
     bool layout_changed = services.reload_settings();
     if (services.preferences().LightingEnabled != lighting_before) {
@@ -115,8 +115,8 @@ Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
     }
 
     const bool show_wallpaper_engine = services.preferences().ShowWallpaperEngine;
-    std::vector<DockItem> items;
-    StatusSnapshot status;
+    std::vector<shell::DockItem> items;
+    shell::StatusSnapshot status;
     if (scan) {
         if (!scan_matches_settings(*scan, services.pins(), show_wallpaper_engine)) {
             spawn_window_scan(model, services);
@@ -207,7 +207,7 @@ Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
 
 Result<bool> apply_window_scan(ItemModel& model, RefreshServices& services,
                                bool has_media_session) {
-    ScanResult scan;
+    shell::ScanResult scan;
     if (model.scan_slot.poll(scan) != JobPoll::Ready) {
         return false;
     }

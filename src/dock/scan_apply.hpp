@@ -24,8 +24,8 @@ namespace vellora::dock {
 struct ItemModel {
     DockItemLists items;
     RunningOrder running_order;
-    JobSlot<ScanResult> scan_slot;  // the outstanding window scan, if any
-    StatusSnapshot status;
+    JobSlot<shell::ScanResult> scan_slot;  // the outstanding window scan, if any
+    shell::StatusSnapshot status;
     bool light_theme = false;
     bool media_shown = false;
     // The frame whose hover previews are open (frame 0 is the Start button); the services'
@@ -44,9 +44,9 @@ class RefreshServices {
 
     // Settings: re-read from disk (true when something visible changed), then read.
     virtual bool reload_settings() = 0;
-    virtual const Preferences& preferences() const = 0;
-    virtual std::span<const App> pins() const = 0;
-    virtual const Appearance& appearance() const = 0;
+    virtual const appearance::Preferences& preferences() const = 0;
+    virtual std::span<const appearance::App> pins() const = 0;
+    virtual const appearance::Appearance& appearance() const = 0;
 
     // When the lighting switch changed.
     virtual void close_quick_controls() = 0;
@@ -55,19 +55,19 @@ class RefreshServices {
 
     // Starts `window_scan_job` with the copies on a detached worker; false when no thread
     // could be made.
-    virtual bool start_scan_worker(std::vector<App> pins, bool show_wallpaper_engine,
-                                   Sender<ScanResult> reply) = 0;
+    virtual bool start_scan_worker(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                                   Sender<shell::ScanResult> reply) = 0;
     // A scan on the calling thread, and the status read now.
-    virtual std::vector<DockItem> collect_running_apps(std::span<const App> pins,
+    virtual std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App> pins,
                                                        bool show_wallpaper_engine) = 0;
-    virtual StatusSnapshot read_status_snapshot() = 0;
+    virtual shell::StatusSnapshot read_status_snapshot() = 0;
 
     // Absent without a settings window.
     virtual std::optional<SettingsWindowShow> settings_window_show() = 0;
 
     // Press, drag or an open context menu: the frames under the cursor must stay put.
     virtual bool interaction_busy() const = 0;
-    virtual void match_pending_launches(const ScanResult& scan) = 0;
+    virtual void match_pending_launches(const shell::ScanResult& scan) = 0;
 
     virtual bool hover_intent_pending() const = 0;
     virtual void drop_hover_intent() = 0;
@@ -97,7 +97,7 @@ class RefreshServices {
 bool light_theme_for(std::uint8_t theme, std::optional<std::uint32_t> apps_use_light_theme);
 
 // Whether a scan may be applied: made from these pins and this Wallpaper Engine switch.
-bool scan_matches_settings(const ScanResult& scan, std::span<const App> pins,
+bool scan_matches_settings(const shell::ScanResult& scan, std::span<const appearance::App> pins,
                            bool show_wallpaper_engine);
 
 // Starts a window scan unless one is outstanding.
@@ -106,7 +106,7 @@ void spawn_window_scan(ItemModel& model, RefreshServices& services);
 // Rebuilds the item lists, status, theme and layout; true when anything shown changed. A scan
 // made from other settings than the current ones is dropped and a new scan started.
 Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
-                                bool has_media_session, std::optional<ScanResult> scan);
+                                bool has_media_session, std::optional<shell::ScanResult> scan);
 
 // Takes a finished scan, if any: pending launches are matched against it first; it is applied
 // only while nothing is pressed, dragged or shown in a context menu.

@@ -7,8 +7,8 @@
 
 namespace vellora::dock {
 
-bool start_window_scan_thread(std::vector<App> pins, bool show_wallpaper_engine,
-                              StatusReader read_status, Sender<ScanResult> reply) {
+bool start_window_scan_thread(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                              shell::StatusReader read_status, Sender<shell::ScanResult> reply) {
     return start_detached_thread([pins = std::move(pins), show_wallpaper_engine,
                                   read_status = std::move(read_status),
                                   reply = std::move(reply)]() mutable {

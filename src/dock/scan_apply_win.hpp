@@ -12,7 +12,7 @@ namespace vellora::dock {
 // Runs one window scan on a detached thread with copies of the pins and the Wallpaper Engine
 // switch; its result (with the status read after it) arrives on `reply`. False when no thread
 // could be made; the reply's channel is then closed.
-bool start_window_scan_thread(std::vector<App> pins, bool show_wallpaper_engine,
-                              StatusReader read_status, Sender<ScanResult> reply);
+bool start_window_scan_thread(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                              shell::StatusReader read_status, Sender<shell::ScanResult> reply);
 
 }  // namespace vellora::dock

@@ -15,7 +15,7 @@ bool activated(std::uint64_t code) noexcept {
     return code == kShellWindowActivated || code == kShellRudeAppActivated;
 }
 
-ShellHookOutcome handle_flash(WindowHandle window, Instant now, FlashRecords& records,
+ShellHookOutcome handle_flash(shell::WindowHandle window, Instant now, FlashRecords& records,
                               ShellHookHost& host) {
     const bool tracker_took = host.note_window_flash(window);
     if (records.chat_flash_throttle.due(now)) {
@@ -44,7 +44,7 @@ ShellHookOutcome handle_flash(WindowHandle window, Instant now, FlashRecords& re
 
 }  // namespace
 
-ShellHookOutcome handle_shell_hook(std::uint64_t code, WindowHandle window, Instant now,
+ShellHookOutcome handle_shell_hook(std::uint64_t code, shell::WindowHandle window, Instant now,
                                    FlashRecords& records, ShellHookHost& host) {
     ShellHookOutcome outcome;
     if (code == kShellFlash) {

@@ -28,7 +28,7 @@ inline constexpr std::chrono::milliseconds kFlashBadgeCheckDelay{160};
 
 // What the dock keeps about windows that asked for attention.
 struct FlashRecords {
-    std::unordered_set<WindowHandle> flashing_windows;
+    std::unordered_set<shell::WindowHandle> flashing_windows;
     Cadence chat_flash_throttle{kChatFlashThrottle};
     Instant next_badge_check{};
 };
@@ -41,8 +41,8 @@ class ShellHookHost {
     virtual bool taskbar_guard_running() = 0;
     // Hands the window to the unread-badge tracker; true when the tracker took it as the chat
     // app's window.
-    virtual bool note_window_flash(WindowHandle window) = 0;
-    virtual std::uint32_t window_process_id(WindowHandle window) = 0;
+    virtual bool note_window_flash(shell::WindowHandle window) = 0;
+    virtual std::uint32_t window_process_id(shell::WindowHandle window) = 0;
     virtual bool is_chat_app_process(std::uint32_t process_id) = 0;
     virtual void note_tracker_flash(Instant now) = 0;
     // Re-reads the foreground window; true when the app in front changed.
@@ -56,7 +56,7 @@ struct ShellHookOutcome {
     friend constexpr bool operator==(const ShellHookOutcome&, const ShellHookOutcome&) = default;
 };
 
-ShellHookOutcome handle_shell_hook(std::uint64_t code, WindowHandle window, Instant now,
+ShellHookOutcome handle_shell_hook(std::uint64_t code, shell::WindowHandle window, Instant now,
                                    FlashRecords& records, ShellHookHost& host);
 
 }  // namespace vellora::dock

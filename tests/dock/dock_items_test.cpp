@@ -8,8 +8,8 @@
 namespace vellora::dock {
 namespace {
 
-WindowEntry window(WindowHandle handle, std::uint32_t pid, std::string image = "C:\\a\\app.exe") {
-    WindowEntry w;
+shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid, std::string image = "C:\\a\\app.exe") {
+    shell::WindowEntry w;
     w.title = "Window";
     w.window = handle;
     w.process_id = pid;
@@ -18,9 +18,9 @@ WindowEntry window(WindowHandle handle, std::uint32_t pid, std::string image = "
     return w;
 }
 
-DockItem item(std::string id, std::uint8_t state = kStateNotRunning,
-              std::vector<WindowEntry> windows = {}) {
-    DockItem i;
+shell::DockItem item(std::string id, std::uint8_t state = shell::kStateNotRunning,
+              std::vector<shell::WindowEntry> windows = {}) {
+    shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
     i.LaunchItem = "C:\\apps\\" + i.Id + ".exe";
@@ -30,21 +30,21 @@ DockItem item(std::string id, std::uint8_t state = kStateNotRunning,
 }
 
 // The settings item, `middle` items named m1.., and the recycle bin.
-std::vector<DockItem> row(std::size_t middle) {
-    std::vector<DockItem> items{item(std::string(kSettingsItemId))};
+std::vector<shell::DockItem> row(std::size_t middle) {
+    std::vector<shell::DockItem> items{item(std::string(shell::kSettingsItemId))};
     for (std::size_t i = 1; i <= middle; ++i) {
         items.push_back(item("m" + std::to_string(i)));
     }
-    items.push_back(item(std::string(kRecycleBinItemId)));
+    items.push_back(item(std::string(shell::kRecycleBinItemId)));
     return items;
 }
 
-std::vector<std::string> ids(const std::vector<DockItem>& items) {
+std::vector<std::string> ids(const std::vector<shell::DockItem>& items) {
     std::vector<std::string> out;
-    for (const DockItem& i : items) {
-        out.push_back(i.Id == kSettingsItemId      ? "S"
-                      : i.Id == kRecycleBinItemId  ? "R"
-                      : i.Id == kOverflowItemId    ? "+"
+    for (const shell::DockItem& i : items) {
+        out.push_back(i.Id == shell::kSettingsItemId      ? "S"
+                      : i.Id == shell::kRecycleBinItemId  ? "R"
+                      : i.Id == shell::kOverflowItemId    ? "+"
                                                    : i.Id);
     }
     return out;
@@ -80,7 +80,7 @@ TEST(DockItemCapacity, FollowsWidthIconSizeAndSystemArea) {
         {32, 12, width_for_capacity(9) - 1.5, 0, 8},
     };
     for (const Case& c : cases) {
-        Appearance a;
+        appearance::Appearance a;
         a.iconSize = c.icon_size;
         a.horizontalPadding = c.padding;
         EXPECT_EQ(dock_item_capacity(a, c.width, c.system), c.expected)
@@ -123,10 +123,10 @@ TEST(BuildDockItems, FitsTheRowOverATable) {
         DockItemLists lists;
         lists.all = row(c.middle);
         for (std::size_t m : c.foreground) {
-            lists.all[m].state = kStateForeground;
+            lists.all[m].state = shell::kStateForeground;
         }
         lists.overflow = {item("stale")};
-        build_dock_items(lists, Appearance{}, width_for_capacity(c.capacity), 0,
+        build_dock_items(lists, appearance::Appearance{}, width_for_capacity(c.capacity), 0,
                          UrgencyFacts{flashing, badge});
         EXPECT_EQ(ids(lists.visible), c.visible) << c.label;
         EXPECT_EQ(ids(lists.overflow), c.overflow) << c.label;
@@ -138,20 +138,20 @@ TEST(BuildDockItems, OverflowItemCountsAndMarksWhatMovedOut) {
     const UnreadBadge badge;
     DockItemLists lists;
     lists.all = row(4);
-    build_dock_items(lists, Appearance{}, 300, 237, UrgencyFacts{flashing, badge});
+    build_dock_items(lists, appearance::Appearance{}, 300, 237, UrgencyFacts{flashing, badge});
     ASSERT_EQ(lists.visible.size(), 3u);
-    const DockItem& overflow = lists.visible[1];
-    EXPECT_EQ(overflow.Id, kOverflowItemId);
+    const shell::DockItem& overflow = lists.visible[1];
+    EXPECT_EQ(overflow.Id, shell::kOverflowItemId);
     EXPECT_EQ(overflow.Name, "更多应用 (+4)");
-    EXPECT_EQ(overflow.state, kStateNotRunning);
+    EXPECT_EQ(overflow.state, shell::kStateNotRunning);
     EXPECT_TRUE(overflow.LaunchItem.empty());
     EXPECT_FALSE(overflow.ImagePath);
     EXPECT_TRUE(overflow.windows.empty());
 
     lists.all[3].windows = {window(0x30, 30)};
-    lists.all[3].state = kStateAllMinimized;
-    build_dock_items(lists, Appearance{}, 300, 237, UrgencyFacts{flashing, badge});
-    EXPECT_EQ(lists.visible[1].state, kStateWindowOpen);
+    lists.all[3].state = shell::kStateAllMinimized;
+    build_dock_items(lists, appearance::Appearance{}, 300, 237, UrgencyFacts{flashing, badge});
+    EXPECT_EQ(lists.visible[1].state, shell::kStateWindowOpen);
 }
 
 TEST(BuildDockItems, ItemsKeptInTheTrayAreNeverVisible) {
@@ -160,14 +160,14 @@ TEST(BuildDockItems, ItemsKeptInTheTrayAreNeverVisible) {
     DockItemLists lists;
     lists.all = row(6);
     lists.all[2].InTray = true;
-    lists.all[2].state = kStateForeground;
+    lists.all[2].state = shell::kStateForeground;
     lists.all[5].InTray = true;
-    build_dock_items(lists, Appearance{}, 1920, 237, UrgencyFacts{flashing, badge});
+    build_dock_items(lists, appearance::Appearance{}, 1920, 237, UrgencyFacts{flashing, badge});
     EXPECT_EQ(ids(lists.visible), (std::vector<std::string>{"S", "m1", "m3", "m4", "m6", "R"}));
     EXPECT_TRUE(lists.overflow.empty());
 
     // Crowded: the tray item stays out of both lists even when it is urgent.
-    build_dock_items(lists, Appearance{}, width_for_capacity(5), 0,
+    build_dock_items(lists, appearance::Appearance{}, width_for_capacity(5), 0,
                      UrgencyFacts{flashing, badge});
     EXPECT_EQ(ids(lists.visible), (std::vector<std::string>{"S", "m1", "+", "R"}));
     EXPECT_EQ(ids(lists.overflow), (std::vector<std::string>{"m3", "m4", "m6"}));
@@ -177,25 +177,25 @@ TEST(ItemUrgency, ForegroundFlashingOrHoldingTheUnreadBadge) {
     FlashingWindows flashing{0x77};
     struct Case {
         const char* label;
-        DockItem item;
+        shell::DockItem item;
         UnreadBadge badge;
         bool expected;
     };
-    DockItem wechat_pin = item("wechat");
+    shell::DockItem wechat_pin = item("wechat");
     wechat_pin.LaunchItem = "shell:AppsFolder\\Tencent.WeChat";
     wechat_pin.ImagePath = "C:\\Program Files\\Tencent\\Weixin\\Weixin.exe";
-    DockItem wechat_launch = item("wechat");
+    shell::DockItem wechat_launch = item("wechat");
     wechat_launch.LaunchItem = "D:\\WeChat\\WEIXIN.exe";
     const UnreadBadge unread{true, 50, UnreadBadge::kUnread};
     const Case cases[] = {
-        {"plain", item("a", kStateWindowOpen, {window(1, 10)}), {}, false},
-        {"in front", item("a", kStateForeground, {window(1, 10)}), {}, true},
-        {"flashing", item("a", kStateWindowOpen, {window(1, 10), window(0x77, 10)}), {}, true},
-        {"badge on its process", item("a", kStateWindowOpen, {window(2, 50)}), unread, true},
-        {"badge on another process", item("a", kStateWindowOpen, {window(2, 51)}), unread, false},
-        {"badge not present", item("a", kStateWindowOpen, {window(2, 50)}),
+        {"plain", item("a", shell::kStateWindowOpen, {window(1, 10)}), {}, false},
+        {"in front", item("a", shell::kStateForeground, {window(1, 10)}), {}, true},
+        {"flashing", item("a", shell::kStateWindowOpen, {window(1, 10), window(0x77, 10)}), {}, true},
+        {"badge on its process", item("a", shell::kStateWindowOpen, {window(2, 50)}), unread, true},
+        {"badge on another process", item("a", shell::kStateWindowOpen, {window(2, 51)}), unread, false},
+        {"badge not present", item("a", shell::kStateWindowOpen, {window(2, 50)}),
          UnreadBadge{false, 50, UnreadBadge::kUnread}, false},
-        {"badge state unknown", item("a", kStateWindowOpen, {window(2, 50)}),
+        {"badge state unknown", item("a", shell::kStateWindowOpen, {window(2, 50)}),
          UnreadBadge{true, 50, UnreadBadge::kUnknown}, false},
         {"WeChat pin without windows, by image", wechat_pin, unread, true},
         {"WeChat pin without windows, by launch item", wechat_launch, unread, true},
@@ -213,47 +213,47 @@ TEST(BuildDockItems, FlashingAndBadgeItemsClaimPlaces) {
     lists.all = row(6);
     lists.all[5].windows = {window(0x55, 5)};
     lists.all[6].windows = {window(0x66, 60)};
-    build_dock_items(lists, Appearance{}, width_for_capacity(6), 0,
+    build_dock_items(lists, appearance::Appearance{}, width_for_capacity(6), 0,
                      UrgencyFacts{flashing, badge});
     EXPECT_EQ(ids(lists.visible), (std::vector<std::string>{"S", "m5", "m6", "+", "R"}));
 }
 
 TEST(DockItemsEqual, EveryFieldAndWindowCounts) {
-    DockItem base = item("a", kStateWindowOpen, {window(1, 10), window(2, 10)});
+    shell::DockItem base = item("a", shell::kStateWindowOpen, {window(1, 10), window(2, 10)});
     base.ImagePath = "C:\\a\\app.exe";
-    const std::vector<void (*)(DockItem&)> changes = {
-        [](DockItem& i) { i.Background = true; },
-        [](DockItem& i) { i.InTray = true; },
-        [](DockItem& i) { i.Id = "b"; },
-        [](DockItem& i) { i.Name = "A"; },
-        [](DockItem& i) { i.LaunchItem = "x"; },
-        [](DockItem& i) { i.ImagePath.reset(); },
-        [](DockItem& i) { i.ImagePath = "C:\\a\\APP.exe"; },
-        [](DockItem& i) { i.state = kStateForeground; },
-        [](DockItem& i) { i.windows.pop_back(); },
-        [](DockItem& i) { std::swap(i.windows[0], i.windows[1]); },
-        [](DockItem& i) { i.windows[1].title = "Other"; },
-        [](DockItem& i) { i.windows[1].app_id = "id"; },
-        [](DockItem& i) { i.windows[1].process_image_path.reset(); },
-        [](DockItem& i) { i.windows[1].program_path = "C:\\p.exe"; },
-        [](DockItem& i) { i.windows[1].host_process_id = 11; },
-        [](DockItem& i) { i.windows[1].process_id = 12; },
+    const std::vector<void (*)(shell::DockItem&)> changes = {
+        [](shell::DockItem& i) { i.Background = true; },
+        [](shell::DockItem& i) { i.InTray = true; },
+        [](shell::DockItem& i) { i.Id = "b"; },
+        [](shell::DockItem& i) { i.Name = "A"; },
+        [](shell::DockItem& i) { i.LaunchItem = "x"; },
+        [](shell::DockItem& i) { i.ImagePath.reset(); },
+        [](shell::DockItem& i) { i.ImagePath = "C:\\a\\APP.exe"; },
+        [](shell::DockItem& i) { i.state = shell::kStateForeground; },
+        [](shell::DockItem& i) { i.windows.pop_back(); },
+        [](shell::DockItem& i) { std::swap(i.windows[0], i.windows[1]); },
+        [](shell::DockItem& i) { i.windows[1].title = "Other"; },
+        [](shell::DockItem& i) { i.windows[1].app_id = "id"; },
+        [](shell::DockItem& i) { i.windows[1].process_image_path.reset(); },
+        [](shell::DockItem& i) { i.windows[1].program_path = "C:\\p.exe"; },
+        [](shell::DockItem& i) { i.windows[1].host_process_id = 11; },
+        [](shell::DockItem& i) { i.windows[1].process_id = 12; },
     };
-    const std::vector<DockItem> a{item("s"), base};
+    const std::vector<shell::DockItem> a{item("s"), base};
     EXPECT_TRUE(dock_items_equal(a, a));
     for (std::size_t k = 0; k < changes.size(); ++k) {
-        std::vector<DockItem> b = a;
+        std::vector<shell::DockItem> b = a;
         changes[k](b[1]);
         EXPECT_FALSE(dock_items_equal(a, b)) << "change " << k;
     }
-    EXPECT_FALSE(dock_items_equal(a, std::vector<DockItem>{item("s")}));
+    EXPECT_FALSE(dock_items_equal(a, std::vector<shell::DockItem>{item("s")}));
 }
 
 TEST(RunningOrder, DraggedAppsKeepTheirPlacesAndQuitAppsAreForgotten) {
     // Settings, two shown pins, running r1..r4, a resident-app pin, the recycle bin.
-    std::vector<DockItem> all = {item(std::string(kSettingsItemId)), item("p1"), item("p2"),
+    std::vector<shell::DockItem> all = {item(std::string(shell::kSettingsItemId)), item("p1"), item("p2"),
                                  item("r1"), item("r2"), item("r3"), item("r4"), item("bg"),
-                                 item(std::string(kRecycleBinItemId))};
+                                 item(std::string(shell::kRecycleBinItemId))};
     all[7].Background = true;
     EXPECT_EQ(running_section(all, 2).begin, 3u);
     EXPECT_EQ(running_section(all, 2).end, 7u);
@@ -265,15 +265,15 @@ TEST(RunningOrder, DraggedAppsKeepTheirPlacesAndQuitAppsAreForgotten) {
     EXPECT_EQ(order, (RunningOrder{{"r3", 0}, {"r1", 1}}));
 
     // r3 quits: its number goes, r1 still leads.
-    std::vector<DockItem> next = {item(std::string(kSettingsItemId)), item("p1"), item("p2"),
+    std::vector<shell::DockItem> next = {item(std::string(shell::kSettingsItemId)), item("p1"), item("p2"),
                                   item("r4"), item("r2"), item("r1"),
-                                  item(std::string(kRecycleBinItemId))};
+                                  item(std::string(shell::kRecycleBinItemId))};
     order_running_section(next, 2, order);
     EXPECT_EQ(ids(next), (std::vector<std::string>{"S", "p1", "p2", "r1", "r4", "r2", "R"}));
     EXPECT_EQ(order, (RunningOrder{{"r1", 1}}));
 
     // A list shorter than its pins has no running section and loses every number.
-    std::vector<DockItem> short_list = {item(std::string(kSettingsItemId))};
+    std::vector<shell::DockItem> short_list = {item(std::string(shell::kSettingsItemId))};
     order_running_section(short_list, 2, order);
     EXPECT_TRUE(order.empty());
 }

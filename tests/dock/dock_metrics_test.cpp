@@ -5,8 +5,8 @@
 namespace vellora::dock {
 namespace {
 
-Appearance style(double icon_size, double horizontal_padding, double hover_scale) {
-    Appearance a;
+appearance::Appearance style(double icon_size, double horizontal_padding, double hover_scale) {
+    appearance::Appearance a;
     a.iconSize = icon_size;
     a.horizontalPadding = horizontal_padding;
     a.hoverScale = hover_scale;
@@ -23,7 +23,7 @@ TEST(SystemArea, BellAndMediaWidenIt) {
 TEST(DockMetrics, TableOfMonitorsStylesAndItemCounts) {
     struct Row {
         const char* name;
-        Appearance style;
+        appearance::Appearance style;
         std::size_t frames;
         double monitor_dip;
         double system_dip;
@@ -112,7 +112,7 @@ TEST(DockMetrics, TableOfMonitorsStylesAndItemCounts) {
 }
 
 TEST(DockMetrics, ShrinksMonotonicallyAndStaysInItsBounds) {
-    const Appearance a = style(40, 12, 1.3);
+    const appearance::Appearance a = style(40, 12, 1.3);
     double last_fit = 0.2;
     double last_window = 0;
     for (double monitor = 200; monitor <= 4000; monitor += 37) {

@@ -5,9 +5,9 @@
 namespace vellora::dock {
 namespace {
 
-WindowEntry window(std::uint32_t pid, std::optional<std::string> image,
-                   std::optional<std::string> app_id = std::nullopt, WindowHandle handle = 0x10) {
-    WindowEntry w;
+shell::WindowEntry window(std::uint32_t pid, std::optional<std::string> image,
+                   std::optional<std::string> app_id = std::nullopt, shell::WindowHandle handle = 0x10) {
+    shell::WindowEntry w;
     w.title = "Window";
     w.window = handle;
     w.process_id = pid;
@@ -17,9 +17,9 @@ WindowEntry window(std::uint32_t pid, std::optional<std::string> image,
     return w;
 }
 
-DockItem item(std::string id, std::string launch, std::optional<std::string> image,
-              std::vector<WindowEntry> windows = {}) {
-    DockItem i;
+shell::DockItem item(std::string id, std::string launch, std::optional<std::string> image,
+              std::vector<shell::WindowEntry> windows = {}) {
+    shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
     i.LaunchItem = std::move(launch);
@@ -72,7 +72,7 @@ TEST(AppKeys, EqualByTextIgnoringCaseOrByProcessWithoutText) {
 }
 
 TEST(WindowMatchesAppKey, ByProcessOrByAppIdOrImage) {
-    const WindowEntry w = window(40, "C:\\Music\\QQMusic.exe", "Contoso.Player_abc!App");
+    const shell::WindowEntry w = window(40, "C:\\Music\\QQMusic.exe", "Contoso.Player_abc!App");
     EXPECT_TRUE(window_matches_app_key(pid_key(40), w));
     EXPECT_FALSE(window_matches_app_key(pid_key(41), w));
     EXPECT_TRUE(window_matches_app_key(text_key("contoso.player_abc!app"), w));
@@ -83,15 +83,15 @@ TEST(WindowMatchesAppKey, ByProcessOrByAppIdOrImage) {
 }
 
 TEST(ItemMatchesAppKey, FollowsTheItemsIdLaunchItemImageAndWindows) {
-    const DockItem packaged =
+    const shell::DockItem packaged =
         item("pin-1", "shell:AppsFolder\\Contoso.Player_abc!App", std::nullopt);
-    const DockItem program = item("pin-2", "C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe");
-    const DockItem running = item("window:77", "", std::nullopt,
+    const shell::DockItem program = item("pin-2", "C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe");
+    const shell::DockItem running = item("window:77", "", std::nullopt,
                                   {window(77, "C:\\Tools\\Viewer.exe", "Viewer.App")});
     struct Case {
         const char* label;
         AppKey key;
-        const DockItem& item;
+        const shell::DockItem& item;
         bool expected;
     };
     const Case cases[] = {
@@ -116,9 +116,9 @@ TEST(ItemMatchesAppKey, FollowsTheItemsIdLaunchItemImageAndWindows) {
 // A key with only a process id comes from a media session or notification whose app could not
 // be named. The music client's item must not claim it unless the process is one of its own.
 TEST(ItemMatchesAppKey, ProcessOnlyKeyNeverMatchesAnUnrelatedMusicClient) {
-    const DockItem idle_client =
+    const shell::DockItem idle_client =
         item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe", "C:\\Music\\CloudMusic.exe");
-    const DockItem running_client = item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe",
+    const shell::DockItem running_client = item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe",
                                          "C:\\Music\\cloudmusic.exe",
                                          {window(900, "C:\\Music\\cloudmusic.exe")});
     EXPECT_FALSE(item_matches_app_key(pid_key(4242), idle_client));
@@ -126,11 +126,11 @@ TEST(ItemMatchesAppKey, ProcessOnlyKeyNeverMatchesAnUnrelatedMusicClient) {
     EXPECT_FALSE(item_matches_app_key(pid_key(0), idle_client));
     EXPECT_TRUE(item_matches_app_key(pid_key(900), running_client));
     // The same key finds the player that really owns the process.
-    const std::vector<DockItem> items = {idle_client,
+    const std::vector<shell::DockItem> items = {idle_client,
                                          item("player", "", std::nullopt,
                                               {window(4242, "C:\\Apps\\Player.exe")})};
     std::vector<std::string> matched;
-    for (const DockItem& i : items) {
+    for (const shell::DockItem& i : items) {
         if (item_matches_app_key(pid_key(4242), i)) matched.push_back(i.Id);
     }
     EXPECT_EQ(matched, std::vector<std::string>{"player"});
@@ -147,7 +147,7 @@ TEST(ChatApps, FoundByStemOfLaunchItemImageOrWindowImage) {
     EXPECT_FALSE(item_is_chat_app(item("d", "C:\\QQMusic\\QQMusic.exe", std::nullopt)));
     EXPECT_FALSE(item_is_chat_app(item("e", "C:\\x\\qq.exe.lnk", std::nullopt)));
 
-    const std::vector<DockItem> all = {
+    const std::vector<shell::DockItem> all = {
         item("music", "C:\\m\\player.exe", std::nullopt, {window(10, "C:\\m\\player.exe")}),
         item("chat", "C:\\q\\QQ.exe", std::nullopt, {window(11, "C:\\q\\QQ.exe")}),
         item("chat-again", "C:\\q\\QQ.exe", std::nullopt, {window(10, "C:\\q\\QQ.exe")}),
@@ -167,13 +167,13 @@ TEST(WeChatNames, TrimmedChineseOrEitherLatinName) {
 }
 
 TEST(SystemApps, ByIdOrByExecutable) {
-    AppCatalog catalog;
+    shell::AppCatalog catalog;
     catalog.system_ids = {"microsoft.windowscalculator_8wekyb3d8bbwe!app",
                           "c:\\windows\\system32\\notepad.exe"};
-    App calc = item("Microsoft.WindowsCalculator_8wekyb3d8bbwe!App", "", std::nullopt);
-    App notepad_image = item("np", "", "C:\\Windows\\System32\\NOTEPAD.exe");
-    App notepad_launch = item("np", "C:\\Windows\\System32\\notepad.exe", std::nullopt);
-    App other = item("x", "C:\\Apps\\x.exe", std::nullopt);
+    appearance::App calc = item("Microsoft.WindowsCalculator_8wekyb3d8bbwe!App", "", std::nullopt);
+    appearance::App notepad_image = item("np", "", "C:\\Windows\\System32\\NOTEPAD.exe");
+    appearance::App notepad_launch = item("np", "C:\\Windows\\System32\\notepad.exe", std::nullopt);
+    appearance::App other = item("x", "C:\\Apps\\x.exe", std::nullopt);
     EXPECT_TRUE(is_system_app(catalog, calc));
     EXPECT_TRUE(is_system_app(catalog, notepad_image));
     EXPECT_TRUE(is_system_app(catalog, notepad_launch));

@@ -11,8 +11,8 @@
 namespace vellora::dock {
 namespace {
 
-Appearance style(double icon_size, double hover_scale) {
-    Appearance a;
+appearance::Appearance style(double icon_size, double hover_scale) {
+    appearance::Appearance a;
     a.iconSize = icon_size;
     a.hoverScale = hover_scale;
     return a;

@@ -15,7 +15,7 @@ namespace {
 using std::chrono::milliseconds;
 
 DockMetrics bar(double hover_scale = 1.5, std::size_t frames = 10) {
-    Appearance a;
+    appearance::Appearance a;
     a.iconSize = 40;
     a.hoverScale = hover_scale;
     return compute_dock_metrics(a, frames, 1920, 237);

@@ -10,8 +10,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-Appearance style(double icon_size = 32, double bottom_gap = 10) {
-    Appearance a;
+appearance::Appearance style(double icon_size = 32, double bottom_gap = 10) {
+    appearance::Appearance a;
     a.iconSize = icon_size;
     a.bottomGap = bottom_gap;
     return a;
@@ -129,7 +129,7 @@ TEST(DockBand, ReservedHeightRoundsEachTermOnItsOwn) {
 }
 
 // Answers the query with a narrower strip, as when another bar holds the monitor's left side.
-class SideBarShell final : public AppBarShell {
+class SideBarShell final : public app_runtime::AppBarShell {
   public:
     std::vector<PixelRect> queried;
     bool register_bar() override { return true; }
@@ -148,14 +148,14 @@ TEST(DockBand, RequestThroughTheAppBarRuleNarrowsThePlacement) {
     const BandConditions c{
         .application_run = true, .dock_enabled = true, .taskbar_guard_present = true};
     // The live size controls decide the bar; the gap stays the style's.
-    const auto request = dock_band_request(c, monitor, style(32, 10), Controls{48, 1.2, 30}, 1.5);
+    const auto request = dock_band_request(c, monitor, style(32, 10), appearance::Controls{48, 1.2, 30}, 1.5);
     ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(*request, (AppBarRequest{monitor, 15 + 195 - 87 + 4}));
+    EXPECT_EQ(*request, (app_runtime::AppBarRequest{monitor, 15 + 195 - 87 + 4}));
 
     SideBarShell shell;
-    AppBarRecord record;
+    app_runtime::AppBarRecord record;
     record.callback_message = 0xC0DE;
-    const auto accepted = update_appbar_record(record, shell, request->monitor, request->height);
+    const auto accepted = app_runtime::update_appbar_record(record, shell, request->monitor, request->height);
     ASSERT_TRUE(accepted.has_value());
     ASSERT_EQ(shell.queried.size(), 1u);
     EXPECT_EQ(shell.queried[0], (PixelRect{1920, 1440 - 127, 4480, 1440}));

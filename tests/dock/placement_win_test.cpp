@@ -77,7 +77,7 @@ TEST(MonitorMetricsWin, DockWindowStandsWhereTheRectangleSays) {
     for (const PixelRect& placement : placements) {
         SCOPED_TRACE(placement.right);
         const DockMetrics m = compute_dock_metrics(
-            Appearance{}, 12, placement_width_dip(placement, screen->scale), 271);
+            appearance::Appearance{}, 12, placement_width_dip(placement, screen->scale), 271);
         const DockRectangle rect = dock_rectangle(m, placement, screen->scale, 10, std::nullopt);
         const auto rects = dock_window_rects(rect, m, screen->scale, 0, 0, true, false);
         ASSERT_TRUE(rects.has_value());
@@ -117,12 +117,12 @@ TEST(MonitorMetricsWin, BandIsReservedAndGivenBack) {
     const auto screen = monitor_metrics(PixelPoint{}, MonitorPick::Primary);
     ASSERT_TRUE(screen.ok());
     TestWindow dock(L"Vellora Dock band test");
-    std::optional<AppBarState> band;
+    std::optional<app_runtime::AppBarState> band;
     BandConditions wanted{
         .application_run = true, .dock_enabled = true, .taskbar_guard_present = true};
 
     const auto placed =
-        reserve_band_and_place(band, dock.get(), wanted, *screen, Appearance{}, std::nullopt);
+        reserve_band_and_place(band, dock.get(), wanted, *screen, appearance::Appearance{}, std::nullopt);
     ASSERT_TRUE(placed.ok()) << placed.error().text();
     ASSERT_TRUE(band.has_value());
     EXPECT_TRUE(band->record.registered);
@@ -133,7 +133,7 @@ TEST(MonitorMetricsWin, BandIsReservedAndGivenBack) {
 
     wanted.follow_cursor = true;
     const auto given_back =
-        reserve_band_and_place(band, dock.get(), wanted, *screen, Appearance{}, std::nullopt);
+        reserve_band_and_place(band, dock.get(), wanted, *screen, appearance::Appearance{}, std::nullopt);
     ASSERT_TRUE(given_back.ok());
     EXPECT_FALSE(band->record.registered);
     EXPECT_EQ(*given_back, placement_rectangle(work_area(), screen->monitor, std::nullopt, true));

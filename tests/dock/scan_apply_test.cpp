@@ -10,8 +10,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-App pin(std::string id, bool background = false) {
-    App a;
+appearance::App pin(std::string id, bool background = false) {
+    appearance::App a;
     a.Id = std::move(id);
     a.Name = a.Id;
     a.LaunchItem = "C:\\apps\\" + a.Id + ".exe";
@@ -19,8 +19,8 @@ App pin(std::string id, bool background = false) {
     return a;
 }
 
-WindowEntry window(WindowHandle handle, std::uint32_t pid, std::string title = "Window") {
-    WindowEntry w;
+shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid, std::string title = "Window") {
+    shell::WindowEntry w;
     w.title = std::move(title);
     w.window = handle;
     w.process_id = pid;
@@ -28,9 +28,9 @@ WindowEntry window(WindowHandle handle, std::uint32_t pid, std::string title = "
     return w;
 }
 
-DockItem item(std::string id, std::vector<WindowEntry> windows = {},
-              std::uint8_t state = kStateNotRunning) {
-    DockItem i;
+shell::DockItem item(std::string id, std::vector<shell::WindowEntry> windows = {},
+              std::uint8_t state = shell::kStateNotRunning) {
+    shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
     i.windows = std::move(windows);
@@ -38,9 +38,9 @@ DockItem item(std::string id, std::vector<WindowEntry> windows = {},
     return i;
 }
 
-std::vector<std::string> ids(const std::vector<DockItem>& items) {
+std::vector<std::string> ids(const std::vector<shell::DockItem>& items) {
     std::vector<std::string> out;
-    for (const DockItem& i : items) out.push_back(i.Id);
+    for (const shell::DockItem& i : items) out.push_back(i.Id);
     return out;
 }
 
@@ -48,13 +48,13 @@ std::vector<std::string> ids(const std::vector<DockItem>& items) {
 class FakeServices : public RefreshServices {
   public:
     std::vector<std::string> calls;
-    Preferences prefs;
-    Preferences prefs_after_reload;
-    std::vector<App> pin_list;
-    Appearance style;
+    appearance::Preferences prefs;
+    appearance::Preferences prefs_after_reload;
+    std::vector<appearance::App> pin_list;
+    appearance::Appearance style;
     bool visible_settings_change = false;
-    std::vector<DockItem> collected;
-    StatusSnapshot status{"10:00:00", "5月1日 周三", "英", false, 1};
+    std::vector<shell::DockItem> collected;
+    shell::StatusSnapshot status{"10:00:00", "5月1日 周三", "英", false, 1};
     std::optional<SettingsWindowShow> settings_show;
     bool busy = false;
     bool hover_pending = false;
@@ -63,8 +63,8 @@ class FakeServices : public RefreshServices {
     std::optional<Error> relayout_error;
     double placement_width = 1920;
     ItemModel* model = nullptr;
-    std::vector<std::pair<std::vector<App>, bool>> started_scans;
-    std::vector<Sender<ScanResult>> scan_senders;
+    std::vector<std::pair<std::vector<appearance::App>, bool>> started_scans;
+    std::vector<Sender<shell::ScanResult>> scan_senders;
     bool scan_thread_fails = false;
 
     FakeServices() {
@@ -77,30 +77,30 @@ class FakeServices : public RefreshServices {
         prefs = prefs_after_reload;
         return visible_settings_change;
     }
-    const Preferences& preferences() const override { return prefs; }
-    std::span<const App> pins() const override { return pin_list; }
-    const Appearance& appearance() const override { return style; }
+    const appearance::Preferences& preferences() const override { return prefs; }
+    std::span<const appearance::App> pins() const override { return pin_list; }
+    const appearance::Appearance& appearance() const override { return style; }
     void close_quick_controls() override { calls.push_back("close_quick_controls"); }
     void cancel_all_recipe_runs() override { calls.push_back("cancel_all_recipe_runs"); }
     void sync_main_window() override { calls.push_back("sync_main_window"); }
-    bool start_scan_worker(std::vector<App> pins, bool show, Sender<ScanResult> reply) override {
+    bool start_scan_worker(std::vector<appearance::App> pins, bool show, Sender<shell::ScanResult> reply) override {
         calls.push_back("start_scan_worker");
         if (scan_thread_fails) return false;
         started_scans.emplace_back(std::move(pins), show);
         scan_senders.push_back(std::move(reply));
         return true;
     }
-    std::vector<DockItem> collect_running_apps(std::span<const App>, bool) override {
+    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>, bool) override {
         calls.push_back("collect_running_apps");
         return collected;
     }
-    StatusSnapshot read_status_snapshot() override {
+    shell::StatusSnapshot read_status_snapshot() override {
         calls.push_back("read_status_snapshot");
         return status;
     }
     std::optional<SettingsWindowShow> settings_window_show() override { return settings_show; }
     bool interaction_busy() const override { return busy; }
-    void match_pending_launches(const ScanResult&) override {
+    void match_pending_launches(const shell::ScanResult&) override {
         calls.push_back("match_pending_launches");
     }
     bool hover_intent_pending() const override { return hover_pending; }
@@ -143,19 +143,19 @@ class ScanApply : public ::testing::Test {
     }
 
     // Settings, pins p1 and p2 (p1 running), running apps, the resident pin and the bin.
-    std::vector<DockItem> scan_items(std::vector<DockItem> running) const {
-        std::vector<DockItem> items{item(std::string(kSettingsItemId)),
-                                    item("p1", {window(0x11, 11)}, kStateWindowOpen), item("p2")};
-        for (DockItem& r : running) items.push_back(std::move(r));
-        DockItem bg = item("bg");
+    std::vector<shell::DockItem> scan_items(std::vector<shell::DockItem> running) const {
+        std::vector<shell::DockItem> items{item(std::string(shell::kSettingsItemId)),
+                                    item("p1", {window(0x11, 11)}, shell::kStateWindowOpen), item("p2")};
+        for (shell::DockItem& r : running) items.push_back(std::move(r));
+        shell::DockItem bg = item("bg");
         bg.Background = true;
         items.push_back(bg);
-        items.push_back(item(std::string(kRecycleBinItemId)));
+        items.push_back(item(std::string(shell::kRecycleBinItemId)));
         return items;
     }
 
-    ScanResult scan(std::vector<DockItem> running) const {
-        ScanResult r;
+    shell::ScanResult scan(std::vector<shell::DockItem> running) const {
+        shell::ScanResult r;
         r.pins = services.pin_list;
         r.show_wallpaper_engine = services.prefs.ShowWallpaperEngine;
         r.items = scan_items(std::move(running));
@@ -164,7 +164,7 @@ class ScanApply : public ::testing::Test {
     }
 
     // Applies a first scan so the model holds a settled state, then forgets the calls.
-    void settle(std::vector<DockItem> running) {
+    void settle(std::vector<shell::DockItem> running) {
         ASSERT_TRUE(refresh_dock_state(model, services, false, scan(std::move(running))).ok());
         services.calls.clear();
     }
@@ -177,7 +177,7 @@ TEST_F(ScanApply, FirstScanRunsEveryStepInOrder) {
     services.settings_show = SettingsWindowShow::Foreground;
     services.registry_light = std::nullopt;
     auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r1", {window(0x21, 21)}, kStateWindowOpen)}));
+                                      scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(*changed);
     EXPECT_EQ(services.calls,
@@ -189,27 +189,27 @@ TEST_F(ScanApply, FirstScanRunsEveryStepInOrder) {
     EXPECT_EQ(ids(model.items.all), (std::vector<std::string>{"vellora:settings", "p1", "p2",
                                                               "r1", "bg",
                                                               "vellora:recycle-bin"}));
-    EXPECT_EQ(model.items.all[0].state, kStateForeground);
+    EXPECT_EQ(model.items.all[0].state, shell::kStateForeground);
     EXPECT_TRUE(model.light_theme);  // the system setting could not be read
     EXPECT_EQ(model.status, services.status);
     EXPECT_EQ(model.items.visible.size(), 6u);
 }
 
 TEST_F(ScanApply, ScanWithNewClosedAndChangedWindows) {
-    settle({item("r1", {window(0x21, 21)}, kStateWindowOpen),
-            item("r2", {window(0x22, 22)}, kStateWindowOpen)});
+    settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen),
+            item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)});
     model.running_order = {{"r2", 0}, {"r1", 1}};
-    settle({item("r1", {window(0x21, 21)}, kStateWindowOpen),
-            item("r2", {window(0x22, 22)}, kStateWindowOpen)});
+    settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen),
+            item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)});
     ASSERT_EQ(ids(model.items.visible),
               (std::vector<std::string>{"vellora:settings", "p1", "p2", "r2", "r1", "bg",
                                         "vellora:recycle-bin"}));
 
     // r1 closed, r3 new, p2 opened a window, r2's title changed.
-    ScanResult next = scan({item("r2", {window(0x22, 22, "Renamed")}, kStateWindowOpen),
-                            item("r3", {window(0x23, 23)}, kStateForeground)});
+    shell::ScanResult next = scan({item("r2", {window(0x22, 22, "Renamed")}, shell::kStateWindowOpen),
+                            item("r3", {window(0x23, 23)}, shell::kStateForeground)});
     next.items[2].windows = {window(0x12, 12)};
-    next.items[2].state = kStateWindowOpen;
+    next.items[2].state = shell::kStateWindowOpen;
     auto changed = refresh_dock_state(model, services, false, std::move(next));
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(*changed);
@@ -217,7 +217,7 @@ TEST_F(ScanApply, ScanWithNewClosedAndChangedWindows) {
               (std::vector<std::string>{"vellora:settings", "p1", "p2", "r2", "r3", "bg",
                                         "vellora:recycle-bin"}));
     EXPECT_EQ(model.items.all[3].windows[0].title, "Renamed");
-    EXPECT_EQ(model.items.all[2].state, kStateWindowOpen);
+    EXPECT_EQ(model.items.all[2].state, shell::kStateWindowOpen);
     EXPECT_EQ(model.running_order, (RunningOrder{{"r2", 0}}));
     // The row's structure changed: popups tied to frames are dropped and the dock laid out.
     EXPECT_NE(std::ranges::find(services.calls, "hide_window_preview"), services.calls.end());
@@ -225,8 +225,8 @@ TEST_F(ScanApply, ScanWithNewClosedAndChangedWindows) {
 }
 
 TEST_F(ScanApply, ContentChangeRefitsWithoutRelayout) {
-    settle({item("r1", {window(0x21, 21)}, kStateWindowOpen)});
-    ScanResult next = scan({item("r1", {window(0x21, 21, "New title")}, kStateForeground)});
+    settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)});
+    shell::ScanResult next = scan({item("r1", {window(0x21, 21, "New title")}, shell::kStateForeground)});
     auto changed = refresh_dock_state(model, services, false, std::move(next));
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(*changed);
@@ -234,30 +234,30 @@ TEST_F(ScanApply, ContentChangeRefitsWithoutRelayout) {
               (std::vector<std::string>{"reload_settings", "note_foreground_app",
                                         "apps_use_light_theme", "refresh_icons"}));
     EXPECT_EQ(model.items.visible[3].windows[0].title, "New title");
-    EXPECT_EQ(model.items.visible[3].state, kStateForeground);
+    EXPECT_EQ(model.items.visible[3].state, shell::kStateForeground);
 }
 
 TEST_F(ScanApply, UnchangedScanReportsNoChange) {
-    settle({item("r1", {window(0x21, 21)}, kStateWindowOpen)});
+    settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)});
     auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r1", {window(0x21, 21)}, kStateWindowOpen)}));
+                                      scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_FALSE(*changed);
 
     services.calls.clear();
     services.foreground_changed = true;
     changed = refresh_dock_state(model, services, false,
-                                 scan({item("r1", {window(0x21, 21)}, kStateWindowOpen)}));
+                                 scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     EXPECT_TRUE(*changed);
     EXPECT_EQ(std::ranges::count(services.calls, "relayout(primary)"), 0);
 }
 
 TEST_F(ScanApply, UrgentItemsOfANewScanClaimPlacesOnACrowdedDock) {
-    std::vector<DockItem> running;
+    std::vector<shell::DockItem> running;
     for (int i = 1; i <= 8; ++i) {
         running.push_back(item("r" + std::to_string(i),
                                {window(0x20 + i, 20 + static_cast<std::uint32_t>(i))},
-                               kStateWindowOpen));
+                               shell::kStateWindowOpen));
     }
     // Capacity 8: the bar holds settings, five middle items, the overflow item and the bin.
     services.placement_width = 40 + 36.25 * 8 - 6 + 271;
@@ -265,7 +265,7 @@ TEST_F(ScanApply, UrgentItemsOfANewScanClaimPlacesOnACrowdedDock) {
     EXPECT_EQ(ids(model.items.visible),
               (std::vector<std::string>{"vellora:settings", "p1", "p2", "r1", "r2", "vellora:overflow",
                                         "vellora:recycle-bin"}));
-    running[7].state = kStateForeground;           // r8 comes to the front
+    running[7].state = shell::kStateForeground;           // r8 comes to the front
     model.flashing_windows.insert(0x20 + 6);       // r6 asks for attention
     auto changed = refresh_dock_state(model, services, false, scan(running));
     ASSERT_TRUE(changed.ok());
@@ -278,7 +278,7 @@ TEST_F(ScanApply, UrgentItemsOfANewScanClaimPlacesOnACrowdedDock) {
 TEST_F(ScanApply, ScanFromOtherPinsIsDroppedAndANewScanStarts) {
     settle({});
     const auto before = model.items.all;
-    ScanResult stale = scan({item("r1", {window(0x21, 21)}, kStateWindowOpen)});
+    shell::ScanResult stale = scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)});
     services.pin_list.push_back(pin("p3"));  // pinned while the scan ran
     auto changed = refresh_dock_state(model, services, false, std::move(stale));
     ASSERT_TRUE(changed.ok());
@@ -291,7 +291,7 @@ TEST_F(ScanApply, ScanFromOtherPinsIsDroppedAndANewScanStarts) {
 
     // The same for a scan made under another Wallpaper Engine switch, while one is outstanding.
     services.calls.clear();
-    ScanResult other_switch = scan({});
+    shell::ScanResult other_switch = scan({});
     other_switch.pins = services.pin_list;
     other_switch.show_wallpaper_engine = false;
     changed = refresh_dock_state(model, services, false, std::move(other_switch));
@@ -303,7 +303,7 @@ TEST_F(ScanApply, RefreshWithoutScanAbandonsTheRunningScanAndCollects) {
     settle({});
     spawn_window_scan(model, services);
     ASSERT_TRUE(model.scan_slot.busy());
-    services.collected = scan_items({item("r9", {window(0x29, 29)}, kStateWindowOpen)});
+    services.collected = scan_items({item("r9", {window(0x29, 29)}, shell::kStateWindowOpen)});
     services.calls.clear();
     auto changed = refresh_dock_state(model, services, false, std::nullopt);
     ASSERT_TRUE(changed.ok());
@@ -359,10 +359,10 @@ TEST_F(ScanApply, ApplyTakesAFinishedScanOnlyWhileNothingIsPressed) {
 }
 
 TEST_F(ScanApply, PreviewsCloseWhenThePreviewedItemsWindowsChange) {
-    settle({item("r1", {window(0x21, 21), window(0x22, 21)}, kStateWindowOpen)});
+    settle({item("r1", {window(0x21, 21), window(0x22, 21)}, shell::kStateWindowOpen)});
     struct Case {
         const char* label;
-        std::vector<WindowEntry> windows;
+        std::vector<shell::WindowEntry> windows;
         bool hover_pending;
         bool closes;
     };
@@ -376,11 +376,11 @@ TEST_F(ScanApply, PreviewsCloseWhenThePreviewedItemsWindowsChange) {
         {"changed while the hover intent waits", {window(0x21, 21)}, true, false},
     };
     for (const Case& c : cases) {
-        settle({item("r1", {window(0x21, 21), window(0x22, 21)}, kStateWindowOpen)});
+        settle({item("r1", {window(0x21, 21), window(0x22, 21)}, shell::kStateWindowOpen)});
         model.previewed_item = 4;  // frame 4 is visible item 3, r1
         services.hover_pending = c.hover_pending;
         auto changed = refresh_dock_state(model, services, false,
-                                          scan({item("r1", c.windows, kStateWindowOpen)}));
+                                          scan({item("r1", c.windows, shell::kStateWindowOpen)}));
         ASSERT_TRUE(changed.ok());
         EXPECT_EQ(std::ranges::count(services.calls, "close_previews"), c.closes ? 1 : 0)
             << c.label;
@@ -390,13 +390,13 @@ TEST_F(ScanApply, PreviewsCloseWhenThePreviewedItemsWindowsChange) {
 }
 
 TEST_F(ScanApply, PreviewClosesWhenItsItemLeavesItsFrame) {
-    settle({item("r1", {window(0x21, 21)}, kStateWindowOpen),
-            item("r2", {window(0x22, 22)}, kStateWindowOpen)});
+    settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen),
+            item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)});
     model.previewed_item = 5;  // r2
     services.hover_pending = true;
     // r1 quits: r2 moves to frame 4; the structure changed, so previews close once.
     auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r2", {window(0x22, 22)}, kStateWindowOpen)}));
+                                      scan({item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_FALSE(model.previewed_item);
     EXPECT_EQ(std::ranges::count(services.calls, "close_previews"), 1);
@@ -447,7 +447,7 @@ TEST_F(ScanApply, RelayoutErrorIsReturnedAndTheNewItemsStay) {
     settle({});
     services.relayout_error = Error(kEFail, "layout failed");
     auto result = refresh_dock_state(model, services, false,
-                                     scan({item("r1", {window(0x21, 21)}, kStateWindowOpen)}));
+                                     scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "layout failed");
     EXPECT_EQ(model.items.all[3].Id, "r1");
@@ -455,10 +455,10 @@ TEST_F(ScanApply, RelayoutErrorIsReturnedAndTheNewItemsStay) {
 
 TEST_F(ScanApply, SettingsItemMarkFollowsTheSettingsWindow) {
     const std::pair<std::optional<SettingsWindowShow>, std::uint8_t> cases[] = {
-        {std::nullopt, kStateNotRunning},
-        {SettingsWindowShow::Minimized, kStateAllMinimized},
-        {SettingsWindowShow::Foreground, kStateForeground},
-        {SettingsWindowShow::Shown, kStateWindowOpen},
+        {std::nullopt, shell::kStateNotRunning},
+        {SettingsWindowShow::Minimized, shell::kStateAllMinimized},
+        {SettingsWindowShow::Foreground, shell::kStateForeground},
+        {SettingsWindowShow::Shown, shell::kStateWindowOpen},
     };
     for (const auto& [show, state] : cases) {
         services.settings_show = show;

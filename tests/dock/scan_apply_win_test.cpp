@@ -11,15 +11,15 @@ namespace vellora::dock {
 namespace {
 
 TEST(WindowScanThread, DeliversOneResultMadeFromTheGivenSettings) {
-    App pin;
+    appearance::App pin;
     pin.Id = "notepad";
     pin.Name = "Notepad";
     pin.LaunchItem = "C:\\Windows\\System32\\notepad.exe";
-    JobSlot<ScanResult> slot;
-    const StatusSnapshot status{"12:00:00", "1月2日 周五", "", false, 0};
+    JobSlot<shell::ScanResult> slot;
+    const shell::StatusSnapshot status{"12:00:00", "1月2日 周五", "", false, 0};
     ASSERT_TRUE(start_window_scan_thread({pin}, false, [status] { return status; },
                                          slot.start()));
-    ScanResult result;
+    shell::ScanResult result;
     JobPoll poll = JobPoll::Pending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (poll == JobPoll::Pending && std::chrono::steady_clock::now() < deadline) {
@@ -27,13 +27,13 @@ TEST(WindowScanThread, DeliversOneResultMadeFromTheGivenSettings) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(poll, JobPoll::Ready);
-    EXPECT_TRUE(scan_matches_settings(result, std::vector<App>{pin}, false));
-    EXPECT_FALSE(scan_matches_settings(result, std::vector<App>{pin}, true));
+    EXPECT_TRUE(scan_matches_settings(result, std::vector<appearance::App>{pin}, false));
+    EXPECT_FALSE(scan_matches_settings(result, std::vector<appearance::App>{pin}, true));
     EXPECT_EQ(result.status, status);
     ASSERT_GE(result.items.size(), 3u);
-    EXPECT_EQ(result.items.front().Id, kSettingsItemId);
+    EXPECT_EQ(result.items.front().Id, shell::kSettingsItemId);
     EXPECT_EQ(result.items[1].Id, "notepad");
-    EXPECT_EQ(result.items.back().Id, kRecycleBinItemId);
+    EXPECT_EQ(result.items.back().Id, shell::kRecycleBinItemId);
     EXPECT_FALSE(slot.busy());
 }
 

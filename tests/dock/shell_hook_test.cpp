@@ -11,27 +11,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr WindowHandle kChatWindow = 0x1010;
-constexpr WindowHandle kOtherWindow = 0x2020;
+constexpr shell::WindowHandle kChatWindow = 0x1010;
+constexpr shell::WindowHandle kOtherWindow = 0x2020;
 constexpr std::uint32_t kChatProcess = 700;
 
 class FakeShellHookHost final : public ShellHookHost {
   public:
     bool pending = false;
     bool guard = false;
-    std::set<WindowHandle> tracker_windows;  // windows the unread-badge tracker takes
+    std::set<shell::WindowHandle> tracker_windows;  // windows the unread-badge tracker takes
     bool foreground_changes = false;
     std::vector<Instant> tracker_flashes;
-    std::vector<WindowHandle> flashes_noted;
+    std::vector<shell::WindowHandle> flashes_noted;
     int foreground_reads = 0;
 
     bool launch_pending() override { return pending; }
     bool taskbar_guard_running() override { return guard; }
-    bool note_window_flash(WindowHandle window) override {
+    bool note_window_flash(shell::WindowHandle window) override {
         flashes_noted.push_back(window);
         return tracker_windows.contains(window);
     }
-    std::uint32_t window_process_id(WindowHandle window) override {
+    std::uint32_t window_process_id(shell::WindowHandle window) override {
         return window == kChatWindow ? kChatProcess : window == kOtherWindow ? 900 : 0;
     }
     bool is_chat_app_process(std::uint32_t process_id) override {
