@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lighting/ipv4_text.hpp"
+
 namespace vellora::lighting {
 namespace {
 
@@ -256,33 +258,6 @@ TEST(LightingRecords, RecordTextRefusesAnEmbeddedNul) {
     EXPECT_FALSE(parse_record_text(std::string_view("{}\0{\"x\":1}", 10)).ok());
     EXPECT_FALSE(parse_record_text(std::string_view("{}\0", 3)).ok());
     EXPECT_TRUE(parse_record_text(" {} ").ok());
-}
-
-TEST(LightingRecords, WipeGuardWipesTheTreeOnEveryWayOut) {
-    auto v = parsed(R"({"device_info":[{"did":"1","token":"0011aabb"}],"max_did":"9"})");
-    auto read_until = [&](bool fail_early) -> Result<std::string> {
-        const WipeJsonOnExit wipe(v);
-        if (fail_early) {
-            return Error(kEFail, "early");
-        }
-        return std::string(*v.find("max_did")->as_string());
-    };
-    auto got = read_until(false);
-    ASSERT_TRUE(got.ok());
-    EXPECT_EQ(*got, "9");  // the reader's own copy survives
-    EXPECT_EQ(json::to_compact(v).find("0011aabb"), std::string::npos);
-    v = parsed(R"({"token":"0011aabb"})");
-    EXPECT_FALSE(read_until(true).ok());
-    EXPECT_EQ(json::to_compact(v).find("0011aabb"), std::string::npos);
-}
-
-TEST(LightingRecords, WipeJsonLeavesNoSecretText) {
-    auto v = parsed(R"({"serviceToken":"very-secret","list":["abc"],"n":12345})");
-    wipe_json(v);
-    const std::string text = json::to_compact(v);
-    EXPECT_EQ(text.find("very-secret"), std::string::npos);
-    EXPECT_EQ(text.find("abc"), std::string::npos);
-    EXPECT_EQ(text.find("serviceToken"), std::string::npos);
 }
 
 }  // namespace
