@@ -95,7 +95,14 @@ Result<void> read_clock_field(const FieldReader& f, std::size_t i, const json::V
 }
 
 constexpr RecordLayout<ClockConfig> kClockLayout{
-    &kSettingsWording, "struct ClockConfig", kClockFields, 0, 0, true, read_clock_field};
+    .wording = &kSettingsWording,
+    .name = "struct ClockConfig",
+    .fields = kClockFields,
+    .required_in_object = 0,
+    .required_in_array = 0,
+    .array_form = true,
+    .read_field = read_clock_field,
+};
 
 // --- Preferences -----------------------------------------------------------------------------
 
@@ -171,7 +178,14 @@ Result<void> read_preference_field(const FieldReader& f, std::size_t i, const js
 }
 
 constexpr RecordLayout<Preferences> kPreferenceLayout{
-    &kSettingsWording, "struct Preferences", kPreferenceFields, 0, 0, true, read_preference_field};
+    .wording = &kSettingsWording,
+    .name = "struct Preferences",
+    .fields = kPreferenceFields,
+    .required_in_object = 0,
+    .required_in_array = 0,
+    .array_form = true,
+    .read_field = read_preference_field,
+};
 
 // --- Appearance (the three Controls keys share the flat style object) ------------------------
 
@@ -207,8 +221,14 @@ Result<void> read_appearance_field(const FieldReader& f, std::size_t i, const js
 }
 
 constexpr RecordLayout<Appearance> kAppearanceLayout{
-    &kSettingsWording,    "struct Appearance", kAppearanceFields, 0b111'0000, 0b111'0000, false,
-    read_appearance_field};
+    .wording = &kSettingsWording,
+    .name = "struct Appearance",
+    .fields = kAppearanceFields,
+    .required_in_object = 0b111'0000,
+    .required_in_array = 0b111'0000,
+    .array_form = false,
+    .read_field = read_appearance_field,
+};
 
 // --- Controls --------------------------------------------------------------------------------
 
@@ -227,7 +247,14 @@ Result<void> read_controls_field(const FieldReader& f, std::size_t i, const json
 }
 
 constexpr RecordLayout<Controls> kControlsLayout{
-    &kSettingsWording, "struct Controls", kControlsFields, 0b111, 0b111, true, read_controls_field};
+    .wording = &kSettingsWording,
+    .name = "struct Controls",
+    .fields = kControlsFields,
+    .required_in_object = 0b111,
+    .required_in_array = 0b111,
+    .array_form = true,
+    .read_field = read_controls_field,
+};
 
 // --- App -------------------------------------------------------------------------------------
 
@@ -254,7 +281,14 @@ Result<void> read_app_field(const FieldReader& f, std::size_t i, const json::Val
 // In the object form a missing ImagePath is simply absent; in the array form its slot (which
 // may hold null) must be there.
 constexpr RecordLayout<App> kAppLayout{
-    &kSettingsWording, "struct App", kAppFields, 0b0111, 0b1111, true, read_app_field};
+    .wording = &kSettingsWording,
+    .name = "struct App",
+    .fields = kAppFields,
+    .required_in_object = 0b0111,
+    .required_in_array = 0b1111,
+    .array_form = true,
+    .read_field = read_app_field,
+};
 
 // --- NoticeKey -------------------------------------------------------------------------------
 
@@ -269,7 +303,14 @@ Result<void> read_notice_field(const FieldReader& f, std::size_t i, const json::
 }
 
 constexpr RecordLayout<NoticeKey> kNoticeLayout{
-    &kSettingsWording, "struct NoticeKey", kNoticeFields, 0b11, 0b11, true, read_notice_field};
+    .wording = &kSettingsWording,
+    .name = "struct NoticeKey",
+    .fields = kNoticeFields,
+    .required_in_object = 0b11,
+    .required_in_array = 0b11,
+    .array_form = true,
+    .read_field = read_notice_field,
+};
 
 std::optional<SeasonKind> season_from_name(std::string_view name) {
     if (name == "auto") return SeasonKind::Auto;

@@ -65,7 +65,6 @@ class FieldReader {
         : wording_(&wording), record_(record) {}
 
     std::string_view record() const noexcept { return record_; }
-    const FieldWording& wording() const noexcept { return *wording_; }
     Error wrong_kind(std::string_view key, FieldKind expected, std::size_t bits = 0) const {
         return wording_->wrong_kind(record_, key, expected, bits);
     }

@@ -228,8 +228,14 @@ Result<void> read_sample_field(const FieldReader& f, std::size_t i, const json::
 }
 
 // "Name" has no default in the object form; "Level" none in the array form.
-constexpr RecordLayout<Sample> kSample{&kPlain, "S",  kSampleFields,    0b100,
-                                       0b010,   true, read_sample_field};
+constexpr RecordLayout<Sample> kSample{
+    .wording = &kPlain,
+    .name = "S",
+    .fields = kSampleFields,
+    .required_in_object = 0b100,
+    .required_in_array = 0b010,
+    .read_field = read_sample_field,
+};
 
 std::string read_sample(std::string_view text, const RecordLayout<Sample>& layout = kSample) {
     const auto r = read_record(parsed(text), layout);
