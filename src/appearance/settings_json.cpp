@@ -1,21 +1,66 @@
 #include "appearance/settings_json.hpp"
 
 #include <array>
+#include <cstddef>
+#include <string>
 
-#include "appearance/record_reader.hpp"
+#include "base/json_fields.hpp"
 
 namespace vellora::appearance {
 namespace {
 
-using record_reader::FieldKey;
-using record_reader::read_bool;
-using record_reader::read_error;
-using record_reader::read_number;
-using record_reader::read_optional_bool;
-using record_reader::read_optional_text;
-using record_reader::read_text;
-using record_reader::read_uint;
-using record_reader::RecordSpec;
+// ERROR_INVALID_DATA as an HRESULT: the text is JSON but not the record expected.
+constexpr HResult kInvalidData = static_cast<HResult>(0x8007000Du);
+
+Error read_error(std::string message) {
+    return Error(kInvalidData, std::move(message));
+}
+
+std::string expected_value(FieldKind kind, std::size_t bits) {
+    switch (kind) {
+        case FieldKind::Flag:
+            return "a boolean";
+        case FieldKind::Text:
+            return "a string";
+        case FieldKind::Unsigned:
+            return "an integer within " + std::to_string(bits) + " unsigned bits";
+        case FieldKind::Number:
+            return "a finite number";
+        case FieldKind::Array:
+            return "a sequence";
+        default:
+            return "a map";
+    }
+}
+
+// The settings files' texts name the field and the record as the type declares them.
+constexpr FieldWording kSettingsWording{
+    .not_a_record =
+        [](std::string_view record) {
+            return read_error("invalid type, expected " + std::string(record));
+        },
+    .wrong_kind =
+        [](std::string_view, std::string_view key, FieldKind kind, std::size_t bits) {
+            return read_error("invalid value for `" + std::string(key) + "`, expected " +
+                              expected_value(kind, bits));
+        },
+    .given_twice =
+        [](std::string_view record, std::string_view key) {
+            return read_error("duplicate field `" + std::string(key) + "` in " +
+                              std::string(record));
+        },
+    .missing =
+        [](std::string_view record, std::string_view key) {
+            return read_error("missing field `" + std::string(key) + "` in " + std::string(record));
+        },
+    .wrong_length =
+        [](std::string_view record, std::size_t count, std::size_t fields) {
+            return read_error("invalid length " + std::to_string(count) + ", expected " +
+                              std::string(record) + " with " +
+                              (count > fields ? std::to_string(fields) : std::string("more")) +
+                              " elements");
+        },
+};
 
 template <typename T>
 Result<T> from_text(std::string_view text, Result<T> (*reader)(const json::Value&)) {
@@ -35,21 +80,29 @@ Result<T> from_text(std::string_view text, Result<T> (*reader)(const json::Value
 
 constexpr std::array<FieldKey, 4> kClockFields{{{"Enabled"}, {"Size"}, {"X"}, {"Y"}}};
 
-Result<void> read_clock_field(std::size_t i, const json::Value& v, ClockConfig& c) {
+Result<void> read_clock_field(const FieldReader& f, std::size_t i, const json::Value& v,
+                              ClockConfig& c) {
     switch (i) {
         case 0:
-            return read_bool(v, "Enabled", c.Enabled);
+            return f.read(v, "Enabled", c.Enabled);
         case 1:
-            return read_uint(v, "Size", c.Size);
+            return f.read(v, "Size", c.Size);
         case 2:
-            return read_uint(v, "X", c.X);
+            return f.read(v, "X", c.X);
         default:
-            return read_uint(v, "Y", c.Y);
+            return f.read(v, "Y", c.Y);
     }
 }
 
-constexpr RecordSpec<ClockConfig> kClockSpec{"struct ClockConfig", kClockFields, 0, 0, true,
-                                             read_clock_field};
+constexpr RecordLayout<ClockConfig> kClockLayout{
+    .wording = &kSettingsWording,
+    .name = "struct ClockConfig",
+    .fields = kClockFields,
+    .required_in_object = 0,
+    .required_in_array = 0,
+    .array_form = true,
+    .read_field = read_clock_field,
+};
 
 // --- Preferences -----------------------------------------------------------------------------
 
@@ -71,7 +124,8 @@ constexpr std::array<FieldKey, 15> kPreferenceFields{{
     {"WaveColorFromCover", "waveColorFromCover"},
 }};
 
-Result<void> read_preference_field(std::size_t i, const json::Value& v, Preferences& p) {
+Result<void> read_preference_field(const FieldReader& f, std::size_t i, const json::Value& v,
+                                   Preferences& p) {
     const std::string_view key = kPreferenceFields[i].key;
     switch (i) {
         case 0: {
@@ -83,15 +137,15 @@ Result<void> read_preference_field(std::size_t i, const json::Value& v, Preferen
             return {};
         }
         case 1:
-            return read_bool(v, key, p.DockEnabled);
+            return f.read(v, key, p.DockEnabled);
         case 2:
-            return read_bool(v, key, p.LightingEnabled);
+            return f.read(v, key, p.LightingEnabled);
         case 3:
-            return read_bool(v, key, p.ShowWallpaperEngine);
+            return f.read(v, key, p.ShowWallpaperEngine);
         case 4:
-            return read_bool(v, key, p.ShowNotificationBell);
+            return f.read(v, key, p.ShowNotificationBell);
         case 5:
-            return read_uint(v, key, p.Theme);
+            return f.read(v, key, p.Theme);
         case 6: {
             if (v.is_null()) {
                 p.DockSeason.reset();
@@ -105,26 +159,33 @@ Result<void> read_preference_field(std::size_t i, const json::Value& v, Preferen
             return {};
         }
         case 7:
-            return read_optional_bool(v, key, p.ChristmasDecorations);
+            return f.read(v, key, p.ChristmasDecorations);
         case 8:
-            return read_bool(v, key, p.HideWindowsTaskbar);
+            return f.read(v, key, p.HideWindowsTaskbar);
         case 9:
-            return read_bool(v, key, p.AutoHideDock);
+            return f.read(v, key, p.AutoHideDock);
         case 10:
-            return read_bool(v, key, p.SmartHideDock);
+            return f.read(v, key, p.SmartHideDock);
         case 11:
-            return read_bool(v, key, p.FollowCursorMonitor);
+            return f.read(v, key, p.FollowCursorMonitor);
         case 12:
-            return read_uint(v, key, p.QuickControls);
+            return f.read(v, key, p.QuickControls);
         case 13:
-            return read_uint(v, key, p.WaveStyle);
+            return f.read(v, key, p.WaveStyle);
         default:
-            return read_bool(v, key, p.WaveColorFromCover);
+            return f.read(v, key, p.WaveColorFromCover);
     }
 }
 
-constexpr RecordSpec<Preferences> kPreferenceSpec{
-    "struct Preferences", kPreferenceFields, 0, 0, true, read_preference_field};
+constexpr RecordLayout<Preferences> kPreferenceLayout{
+    .wording = &kSettingsWording,
+    .name = "struct Preferences",
+    .fields = kPreferenceFields,
+    .required_in_object = 0,
+    .required_in_array = 0,
+    .array_form = true,
+    .read_field = read_preference_field,
+};
 
 // --- Appearance (the three Controls keys share the flat style object) ------------------------
 
@@ -138,86 +199,118 @@ constexpr std::array<FieldKey, 7> kAppearanceFields{{
     {"bottomGap"},
 }};
 
-Result<void> read_appearance_field(std::size_t i, const json::Value& v, Appearance& a) {
+Result<void> read_appearance_field(const FieldReader& f, std::size_t i, const json::Value& v,
+                                   Appearance& a) {
     const std::string_view key = kAppearanceFields[i].key;
     switch (i) {
         case 0:
-            return read_number(v, key, a.height);
+            return f.read(v, key, a.height);
         case 1:
-            return read_number(v, key, a.cornerRadius);
+            return f.read(v, key, a.cornerRadius);
         case 2:
-            return read_number(v, key, a.horizontalPadding);
+            return f.read(v, key, a.horizontalPadding);
         case 3:
-            return read_text(v, key, a.background);
+            return f.read(v, key, a.background);
         case 4:
-            return read_number(v, key, a.iconSize);
+            return f.read(v, key, a.iconSize);
         case 5:
-            return read_number(v, key, a.hoverScale);
+            return f.read(v, key, a.hoverScale);
         default:
-            return read_number(v, key, a.bottomGap);
+            return f.read(v, key, a.bottomGap);
     }
 }
 
-constexpr RecordSpec<Appearance> kAppearanceSpec{
-    "struct Appearance", kAppearanceFields, 0b111'0000, 0b111'0000, false, read_appearance_field};
+constexpr RecordLayout<Appearance> kAppearanceLayout{
+    .wording = &kSettingsWording,
+    .name = "struct Appearance",
+    .fields = kAppearanceFields,
+    .required_in_object = 0b111'0000,
+    .required_in_array = 0b111'0000,
+    .array_form = false,
+    .read_field = read_appearance_field,
+};
 
 // --- Controls --------------------------------------------------------------------------------
 
 constexpr std::array<FieldKey, 3> kControlsFields{{{"iconSize"}, {"hoverScale"}, {"bottomGap"}}};
 
-Result<void> read_controls_field(std::size_t i, const json::Value& v, Controls& c) {
+Result<void> read_controls_field(const FieldReader& f, std::size_t i, const json::Value& v,
+                                 Controls& c) {
     switch (i) {
         case 0:
-            return read_number(v, "iconSize", c.iconSize);
+            return f.read(v, "iconSize", c.iconSize);
         case 1:
-            return read_number(v, "hoverScale", c.hoverScale);
+            return f.read(v, "hoverScale", c.hoverScale);
         default:
-            return read_number(v, "bottomGap", c.bottomGap);
+            return f.read(v, "bottomGap", c.bottomGap);
     }
 }
 
-constexpr RecordSpec<Controls> kControlsSpec{
-    "struct Controls", kControlsFields, 0b111, 0b111, true, read_controls_field};
+constexpr RecordLayout<Controls> kControlsLayout{
+    .wording = &kSettingsWording,
+    .name = "struct Controls",
+    .fields = kControlsFields,
+    .required_in_object = 0b111,
+    .required_in_array = 0b111,
+    .array_form = true,
+    .read_field = read_controls_field,
+};
 
 // --- App -------------------------------------------------------------------------------------
 
 constexpr std::array<FieldKey, 6> kAppFields{
     {{"Id"}, {"Name"}, {"LaunchItem"}, {"ImagePath"}, {"Background"}, {"InTray"}}};
 
-Result<void> read_app_field(std::size_t i, const json::Value& v, App& a) {
+Result<void> read_app_field(const FieldReader& f, std::size_t i, const json::Value& v, App& a) {
     switch (i) {
         case 0:
-            return read_text(v, "Id", a.Id);
+            return f.read(v, "Id", a.Id);
         case 1:
-            return read_text(v, "Name", a.Name);
+            return f.read(v, "Name", a.Name);
         case 2:
-            return read_text(v, "LaunchItem", a.LaunchItem);
+            return f.read(v, "LaunchItem", a.LaunchItem);
         case 3:
-            return read_optional_text(v, "ImagePath", a.ImagePath);
+            return f.read(v, "ImagePath", a.ImagePath);
         case 4:
-            return read_bool(v, "Background", a.Background);
+            return f.read(v, "Background", a.Background);
         default:
-            return read_bool(v, "InTray", a.InTray);
+            return f.read(v, "InTray", a.InTray);
     }
 }
 
 // In the object form a missing ImagePath is simply absent; in the array form its slot (which
 // may hold null) must be there.
-constexpr RecordSpec<App> kAppSpec{"struct App", kAppFields, 0b0111, 0b1111, true, read_app_field};
+constexpr RecordLayout<App> kAppLayout{
+    .wording = &kSettingsWording,
+    .name = "struct App",
+    .fields = kAppFields,
+    .required_in_object = 0b0111,
+    .required_in_array = 0b1111,
+    .array_form = true,
+    .read_field = read_app_field,
+};
 
 // --- NoticeKey -------------------------------------------------------------------------------
 
 constexpr std::array<FieldKey, 2> kNoticeFields{{{"id"}, {"created"}}};
 
-Result<void> read_notice_field(std::size_t i, const json::Value& v, NoticeKey& k) {
+Result<void> read_notice_field(const FieldReader& f, std::size_t i, const json::Value& v,
+                               NoticeKey& k) {
     if (i == 0) {
-        return read_uint(v, "id", k.id);
+        return f.read(v, "id", k.id);
     }
-    return read_uint(v, "created", k.created);
+    return f.read(v, "created", k.created);
 }
 
-constexpr RecordSpec<NoticeKey> kNoticeSpec{"struct NoticeKey", kNoticeFields, 0b11, 0b11, true,
-                                            read_notice_field};
+constexpr RecordLayout<NoticeKey> kNoticeLayout{
+    .wording = &kSettingsWording,
+    .name = "struct NoticeKey",
+    .fields = kNoticeFields,
+    .required_in_object = 0b11,
+    .required_in_array = 0b11,
+    .array_form = true,
+    .read_field = read_notice_field,
+};
 
 std::optional<SeasonKind> season_from_name(std::string_view name) {
     if (name == "auto") return SeasonKind::Auto;
@@ -231,7 +324,7 @@ std::optional<SeasonKind> season_from_name(std::string_view name) {
 }  // namespace
 
 Result<ClockConfig> clock_config_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kClockSpec);
+    return read_record(v, kClockLayout);
 }
 
 Result<SeasonKind> season_from_json(const json::Value& v) {
@@ -248,19 +341,19 @@ Result<SeasonKind> season_from_json(const json::Value& v) {
 }
 
 Result<Preferences> preferences_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kPreferenceSpec);
+    return read_record(v, kPreferenceLayout);
 }
 
 Result<Appearance> appearance_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kAppearanceSpec);
+    return read_record(v, kAppearanceLayout);
 }
 
 Result<Controls> controls_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kControlsSpec);
+    return read_record(v, kControlsLayout);
 }
 
 Result<App> app_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kAppSpec);
+    return read_record(v, kAppLayout);
 }
 
 Result<PinsFile> pins_from_json(const json::Value& v) {
@@ -284,7 +377,7 @@ Result<PinsFile> pins_from_json(const json::Value& v) {
 }
 
 Result<NoticeKey> notice_key_from_json(const json::Value& v) {
-    return record_reader::read_record(v, kNoticeSpec);
+    return read_record(v, kNoticeLayout);
 }
 
 Result<NoticeKeySet> notice_keys_from_json(const json::Value& v) {

@@ -1,8 +1,8 @@
 #include "lighting/properties.hpp"
 
+#include "lighting/canonical_json.hpp"
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/lan/sessions.hpp"
-#include "lighting/records_json.hpp"
 #include "lighting/storage.hpp"
 #include "lighting/texts.hpp"
 

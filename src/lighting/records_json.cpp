@@ -1,164 +1,14 @@
 #include "lighting/records_json.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <utility>
+
+#include "lighting/canonical_json.hpp"
+#include "lighting/ipv4_text.hpp"
+#include "lighting/record_fields.hpp"
+#include "lighting/secret_json.hpp"
 
 namespace vellora::lighting {
 namespace {
-
-// Early return of a failed Result, storing the value otherwise.
-#define LIGHTING_READ(out, expr)                        \
-    do {                                                \
-        auto lighting_read_r_ = (expr);                 \
-        if (!lighting_read_r_.ok()) {                   \
-            return std::move(lighting_read_r_).error(); \
-        }                                               \
-        (out) = std::move(*lighting_read_r_);           \
-    } while (false)
-
-Error field_error(std::string_view record, std::string_view key, std::string_view what) {
-    std::string text(record);
-    text += ": \"";
-    text += key;
-    text += "\" ";
-    text += what;
-    return Error::message_only(std::move(text));
-}
-
-Result<void> require_object(const json::Value& v, std::string_view record) {
-    if (!v.is_object()) {
-        return Error::message_only(std::string(record) + ": not a JSON object");
-    }
-    return {};
-}
-
-// The member under a listed key: an error when it is given twice, or missing while required
-// (nullptr when missing and optional).
-Result<const json::Value*> member(const json::Value& obj, std::string_view record,
-                                  std::string_view key, bool required = true) {
-    const std::size_t n = obj.count(key);
-    if (n > 1) {
-        return field_error(record, key, "is given twice");
-    }
-    if (n == 0) {
-        if (required) {
-            return field_error(record, key, "is missing");
-        }
-        return static_cast<const json::Value*>(nullptr);
-    }
-    return obj.find(key);
-}
-
-Result<std::string> text_field(const json::Value& v, std::string_view record,
-                               std::string_view key) {
-    if (const auto* s = v.as_string()) {
-        return *s;
-    }
-    return field_error(record, key, "is not a string");
-}
-
-Result<bool> flag_field(const json::Value& v, std::string_view record, std::string_view key) {
-    if (const auto b = v.as_bool()) {
-        return *b;
-    }
-    return field_error(record, key, "is not true or false");
-}
-
-// A plain JSON integer: no fraction, exponent or sign, within the field's width.
-template <typename T>
-Result<T> unsigned_field(const json::Value& v, std::string_view record, std::string_view key) {
-    if (v.is_number() && v.is_integer_text() && !v.number_text().empty() &&
-        v.number_text()[0] != '-') {
-        if (const auto n = v.as_u64(); n && *n <= std::numeric_limits<T>::max()) {
-            return static_cast<T>(*n);
-        }
-    }
-    return field_error(record, key, "is not an unsigned integer of the field's width");
-}
-
-// Read straight into the buffer, so no plain string copy of the secret is left behind.
-Result<SecretBuffer> secret_field(const json::Value& v, std::string_view record,
-                                  std::string_view key) {
-    if (const auto* s = v.as_string()) {
-        return SecretBuffer(std::string_view(*s));
-    }
-    return field_error(record, key, "is not a string");
-}
-
-Result<double> finite_field(const json::Value& v, std::string_view record, std::string_view key) {
-    const auto d = v.as_f64();
-    if (!d || !std::isfinite(*d)) {
-        return field_error(record, key, "is not a finite number");
-    }
-    return *d;
-}
-
-// The member under `key`, read by `read` (one of the *_field readers above).
-template <typename F>
-auto required_field(const json::Value& obj, std::string_view record, std::string_view key,
-                    F&& read) -> decltype(read(obj, record, key)) {
-    const json::Value* m = nullptr;
-    LIGHTING_READ(m, member(obj, record, key));
-    return read(*m, record, key);
-}
-
-// An optional member: read by `read` into `out` when present, `out` left as it is otherwise.
-template <typename T, typename F>
-Result<void> optional_field(const json::Value& obj, std::string_view record,
-                            std::string_view key, T& out, F&& read) {
-    const json::Value* m = nullptr;
-    LIGHTING_READ(m, member(obj, record, key, false));
-    if (m) {
-        LIGHTING_READ(out, read(*m, record, key));
-    }
-    return {};
-}
-
-Result<std::string> required_text(const json::Value& obj, std::string_view record,
-                                  std::string_view key) {
-    return required_field(obj, record, key, text_field);
-}
-
-Result<bool> required_flag(const json::Value& obj, std::string_view record, std::string_view key) {
-    return required_field(obj, record, key, flag_field);
-}
-
-template <typename T>
-Result<T> required_unsigned(const json::Value& obj, std::string_view record, std::string_view key) {
-    return required_field(obj, record, key, unsigned_field<T>);
-}
-
-Result<SecretBuffer> required_secret(const json::Value& obj, std::string_view record,
-                                     std::string_view key) {
-    return required_field(obj, record, key, secret_field);
-}
-
-// Every item of `array`, each read by `read`; the first failure ends the reading.
-template <typename T, typename F>
-Result<std::vector<T>> read_items(const json::Value& array, F&& read) {
-    std::vector<T> out;
-    out.reserve(array.items().size());
-    for (const auto& item : array.items()) {
-        T value;
-        LIGHTING_READ(value, read(item));
-        out.push_back(std::move(value));
-    }
-    return out;
-}
-
-// A required member holding an array of records, each read by `read`.
-template <typename T, typename F>
-Result<std::vector<T>> required_records(const json::Value& obj, std::string_view record,
-                                        std::string_view key, F&& read) {
-    const json::Value* m = nullptr;
-    LIGHTING_READ(m, member(obj, record, key));
-    if (!m->is_array()) {
-        return field_error(record, key, "is not an array");
-    }
-    return read_items<T>(*m, read);
-}
 
 // Parses a text that holds secrets and hands the tree to `read`; every string and number in
 // the tree is wiped once `read` is done with it, whatever it returned.
@@ -170,66 +20,12 @@ auto read_wiped(std::string_view text, F&& read)
         return std::move(parsed).error();
     }
     json::Value tree = std::move(*parsed);
-    struct Wipe {
-        json::Value& v;
-        ~Wipe() { wipe_json(v); }
-    } wipe{tree};
+    const WipeJsonOnExit wipe(tree);
     return read(tree);
-}
-
-// Map objects (property name to record or value): a name given twice keeps its last entry.
-template <typename F>
-Result<void> for_each_map_entry(const json::Value& obj, std::string_view record,
-                                std::string_view key, F&& f) {
-    if (!obj.is_object()) {
-        return field_error(record, key, "is not a JSON object");
-    }
-    for (const auto& [name, value] : obj.members()) {
-        VELLORA_TRY(f(name, value));
-    }
-    return {};
 }
 
 json::Value u32_value(std::uint32_t n) {
     return json::Value::number_u64(n);
-}
-
-void append_json_string(SecretBuffer& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.append("\"");
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text.substr(run, i - run));
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            default: {
-                const char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(std::string_view(esc, sizeof esc));
-                break;
-            }
-        }
-    }
-    out.append(text.substr(run));
-    out.append("\"");
 }
 
 }  // namespace
@@ -252,14 +48,14 @@ Result<json::Value> parse_record_text(std::string_view text) {
 }
 
 Result<Device> read_device(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Device";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Device");
+    VELLORA_TRY(f.require_object(v));
     Device d;
-    LIGHTING_READ(d.id, required_text(v, kRecord, "Id"));
-    LIGHTING_READ(d.name, required_text(v, kRecord, "Name"));
-    LIGHTING_READ(d.model, required_text(v, kRecord, "Model"));
-    LIGHTING_READ(d.spec_type, required_text(v, kRecord, "SpecType"));
-    LIGHTING_READ(d.online, required_flag(v, kRecord, "Online"));
+    VELLORA_TRY(f.required(v, "Id", d.id));
+    VELLORA_TRY(f.required(v, "Name", d.name));
+    VELLORA_TRY(f.required(v, "Model", d.model));
+    VELLORA_TRY(f.required(v, "SpecType", d.spec_type));
+    VELLORA_TRY(f.required(v, "Online", d.online));
     return d;
 }
 
@@ -274,11 +70,11 @@ json::Value write_device(const Device& d) {
 }
 
 Result<Scene> read_scene(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Scene";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Scene");
+    VELLORA_TRY(f.require_object(v));
     Scene s;
-    LIGHTING_READ(s.value, required_unsigned<std::uint32_t>(v, kRecord, "Value"));
-    LIGHTING_READ(s.name, required_text(v, kRecord, "Name"));
+    VELLORA_TRY(f.required(v, "Value", s.value));
+    VELLORA_TRY(f.required(v, "Name", s.name));
     return s;
 }
 
@@ -288,18 +84,18 @@ json::Value write_scene(const Scene& s) {
 }
 
 Result<Property> read_property(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Property";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Property");
+    VELLORA_TRY(f.require_object(v));
     Property p;
-    LIGHTING_READ(p.name, required_text(v, kRecord, "Name"));
-    LIGHTING_READ(p.service, required_unsigned<std::uint32_t>(v, kRecord, "Service"));
-    LIGHTING_READ(p.id, required_unsigned<std::uint32_t>(v, kRecord, "Id"));
-    LIGHTING_READ(p.readable, required_flag(v, kRecord, "Readable"));
-    LIGHTING_READ(p.writable, required_flag(v, kRecord, "Writable"));
-    LIGHTING_READ(p.minimum, required_unsigned<std::uint32_t>(v, kRecord, "Minimum"));
-    LIGHTING_READ(p.maximum, required_unsigned<std::uint32_t>(v, kRecord, "Maximum"));
-    LIGHTING_READ(p.step, required_unsigned<std::uint32_t>(v, kRecord, "Step"));
-    LIGHTING_READ(p.choices, required_records<Scene>(v, kRecord, "Choices", read_scene));
+    VELLORA_TRY(f.required(v, "Name", p.name));
+    VELLORA_TRY(f.required(v, "Service", p.service));
+    VELLORA_TRY(f.required(v, "Id", p.id));
+    VELLORA_TRY(f.required(v, "Readable", p.readable));
+    VELLORA_TRY(f.required(v, "Writable", p.writable));
+    VELLORA_TRY(f.required(v, "Minimum", p.minimum));
+    VELLORA_TRY(f.required(v, "Maximum", p.maximum));
+    VELLORA_TRY(f.required(v, "Step", p.step));
+    VELLORA_TRY(f.required_records(v, "Choices", p.choices, read_scene));
     return p;
 }
 
@@ -323,32 +119,27 @@ json::Value write_property(const Property& p) {
 }
 
 Result<LampState> read_snapshot(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Snapshot";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Snapshot");
+    VELLORA_TRY(f.require_object(v));
     LampState state;
-    const json::Value* device = nullptr;
-    LIGHTING_READ(device, member(v, kRecord, "Device"));
-    LIGHTING_READ(state.device, read_device(*device));
+    VELLORA_ASSIGN_OR_RETURN(const json::Value* device, f.member(v, "Device"));
+    VELLORA_ASSIGN_OR_RETURN(state.device, read_device(*device));
 
-    const json::Value* properties = nullptr;
-    LIGHTING_READ(properties, member(v, kRecord, "Properties"));
+    VELLORA_ASSIGN_OR_RETURN(const json::Value* properties, f.member(v, "Properties"));
     VELLORA_TRY(
-        for_each_map_entry(*properties, kRecord, "Properties",
-                           [&](const std::string& name, const json::Value& item) -> Result<void> {
-                               Property p;
-                               LIGHTING_READ(p, read_property(item));
-                               state.properties.insert_or_assign(name, std::move(p));
-                               return {};
-                           }));
+        f.for_each_entry(*properties, "Properties",
+                         [&](const std::string& name, const json::Value& item) -> Result<void> {
+                             VELLORA_ASSIGN_OR_RETURN(Property p, read_property(item));
+                             state.properties.insert_or_assign(name, std::move(p));
+                             return {};
+                         }));
 
-    const json::Value* values = nullptr;
-    LIGHTING_READ(values, member(v, kRecord, "Values"));
-    VELLORA_TRY(
-        for_each_map_entry(*values, kRecord, "Values",
-                           [&](const std::string& name, const json::Value& item) -> Result<void> {
-                               state.values.insert_or_assign(name, canonical_json(item));
-                               return {};
-                           }));
+    VELLORA_ASSIGN_OR_RETURN(const json::Value* values, f.member(v, "Values"));
+    VELLORA_TRY(f.for_each_entry(
+        *values, "Values", [&](const std::string& name, const json::Value& item) -> Result<void> {
+            state.values.insert_or_assign(name, canonical_json(item));
+            return {};
+        }));
     state.connection = LampConnection::Unknown;
     state.latency_ms = 0;
     return state;
@@ -373,13 +164,12 @@ json::Value write_snapshot(const LampState& state) {
 }
 
 Result<Saved> read_saved(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Saved";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Saved");
+    VELLORA_TRY(f.require_object(v));
     Saved saved;
-    LIGHTING_READ(saved.devices, required_records<Device>(v, kRecord, "Devices", read_device));
-    const json::Value* snapshot = nullptr;
-    LIGHTING_READ(snapshot, member(v, kRecord, "Snapshot"));
-    LIGHTING_READ(saved.snapshot, read_snapshot(*snapshot));
+    VELLORA_TRY(f.required_records(v, "Devices", saved.devices, read_device));
+    VELLORA_ASSIGN_OR_RETURN(const json::Value* snapshot, f.member(v, "Snapshot"));
+    VELLORA_ASSIGN_OR_RETURN(saved.snapshot, read_snapshot(*snapshot));
     return saved;
 }
 
@@ -400,26 +190,25 @@ std::string saved_to_text(const std::vector<Device>& devices, const LampState& s
 }
 
 Result<Saved> saved_from_text(std::string_view text) {
-    json::Value v;
-    LIGHTING_READ(v, parse_record_text(text));
+    VELLORA_ASSIGN_OR_RETURN(const json::Value v, parse_record_text(text));
     return read_saved(v);
 }
 
 namespace {
 
 Result<Hint> read_hint(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Hint";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Hint");
+    VELLORA_TRY(f.require_object(v));
     Hint h;
-    LIGHTING_READ(h.device_id, required_text(v, kRecord, "DeviceId"));
+    VELLORA_TRY(f.required(v, "DeviceId", h.device_id));
     std::string address;
-    LIGHTING_READ(address, required_text(v, kRecord, "Address"));
+    VELLORA_TRY(f.required(v, "Address", address));
     const auto parsed = parse_ipv4(address);
     if (!parsed) {
-        return field_error(kRecord, "Address", "is not an IPv4 address");
+        return field_error(f.record(), "Address", "is not an IPv4 address");
     }
     h.address = *parsed;
-    LIGHTING_READ(h.token, required_secret(v, kRecord, "Token"));
+    VELLORA_TRY(f.required(v, "Token", h.token));
     return h;
 }
 
@@ -430,7 +219,7 @@ Result<std::vector<Hint>> hints_from_text(std::string_view text) {
         if (!tree.is_array()) {
             return Error::message_only("lan.dat: not a JSON array");
         }
-        return read_items<Hint>(tree, read_hint);
+        return read_each_item<Hint>(tree, read_hint);
     });
 }
 
@@ -456,43 +245,31 @@ SecretBuffer hints_to_text(const std::vector<Hint>& hints) {
 
 Result<Account> account_from_text(std::string_view text) {
     return read_wiped(text, [](const json::Value& tree) -> Result<Account> {
-        static constexpr std::string_view kRecord = "Account";
-        VELLORA_TRY(require_object(tree, kRecord));
+        const FieldReader f = record_fields("Account");
+        VELLORA_TRY(f.require_object(tree));
         Account a;
-        LIGHTING_READ(a.ssecurity, required_secret(tree, kRecord, "ssecurity"));
-        LIGHTING_READ(a.c_user_id, required_secret(tree, kRecord, "cUserId"));
-        LIGHTING_READ(a.device_id, required_secret(tree, kRecord, "deviceId"));
-        LIGHTING_READ(a.service_token, required_secret(tree, kRecord, "serviceToken"));
-        LIGHTING_READ(a.ua, required_secret(tree, kRecord, "ua"));
+        VELLORA_TRY(f.required(tree, "ssecurity", a.ssecurity));
+        VELLORA_TRY(f.required(tree, "cUserId", a.c_user_id));
+        VELLORA_TRY(f.required(tree, "deviceId", a.device_id));
+        VELLORA_TRY(f.required(tree, "serviceToken", a.service_token));
+        VELLORA_TRY(f.required(tree, "ua", a.ua));
         return a;
     });
 }
 
 Result<Recipe> read_recipe(const json::Value& v) {
-    static constexpr std::string_view kRecord = "Recipe";
-    VELLORA_TRY(require_object(v, kRecord));
+    const FieldReader f = record_fields("Recipe");
+    VELLORA_TRY(f.require_object(v));
     Recipe r = default_recipe();
-    VELLORA_TRY(optional_field(v, kRecord, "Id", r.id, text_field));
-    VELLORA_TRY(optional_field(v, kRecord, "Name", r.name, text_field));
-    VELLORA_TRY(optional_field(v, kRecord, "Effect", r.effect, unsigned_field<std::uint8_t>));
-    VELLORA_TRY(optional_field(v, kRecord, "White", r.white, flag_field));
-    VELLORA_TRY(
-        optional_field(v, kRecord, "Temperature", r.temperature, unsigned_field<std::uint32_t>));
-    VELLORA_TRY(optional_field(
-        v, kRecord, "Colors", r.colors,
-        [](const json::Value& m, std::string_view record,
-           std::string_view key) -> Result<std::vector<std::string>> {
-            if (!m.is_array()) {
-                return field_error(record, key, "is not an array");
-            }
-            return read_items<std::string>(
-                m, [&](const json::Value& item) { return text_field(item, record, key); });
-        }));
-    VELLORA_TRY(
-        optional_field(v, kRecord, "Brightness", r.brightness, unsigned_field<std::uint32_t>));
-    VELLORA_TRY(optional_field(v, kRecord, "MinimumBrightness", r.minimum_brightness,
-                               unsigned_field<std::uint32_t>));
-    VELLORA_TRY(optional_field(v, kRecord, "PeriodSeconds", r.period_seconds, finite_field));
+    VELLORA_TRY(f.optional(v, "Id", r.id));
+    VELLORA_TRY(f.optional(v, "Name", r.name));
+    VELLORA_TRY(f.optional(v, "Effect", r.effect));
+    VELLORA_TRY(f.optional(v, "White", r.white));
+    VELLORA_TRY(f.optional(v, "Temperature", r.temperature));
+    VELLORA_TRY(f.optional(v, "Colors", r.colors));
+    VELLORA_TRY(f.optional(v, "Brightness", r.brightness));
+    VELLORA_TRY(f.optional(v, "MinimumBrightness", r.minimum_brightness));
+    VELLORA_TRY(f.optional(v, "PeriodSeconds", r.period_seconds));
     return r;
 }
 
@@ -513,88 +290,6 @@ json::Value write_recipe(const Recipe& r) {
         {"MinimumBrightness", u32_value(r.minimum_brightness)},
         {"PeriodSeconds", json::Value::number_f64(r.period_seconds)},
     });
-}
-
-std::optional<Ipv4Address> parse_ipv4(std::string_view text) {
-    Ipv4Address out;
-    std::size_t pos = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (pos >= text.size() || text[pos] != '.') {
-                return std::nullopt;
-            }
-            ++pos;
-        }
-        const std::size_t start = pos;
-        unsigned value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3) {
-            value = value * 10 + static_cast<unsigned>(text[pos] - '0');
-            ++pos;
-        }
-        const std::size_t digits = pos - start;
-        // Leading zeros are refused: some readers take them as octal.
-        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) {
-            return std::nullopt;
-        }
-        out.octets[static_cast<std::size_t>(part)] = static_cast<std::uint8_t>(value);
-    }
-    if (pos != text.size()) {
-        return std::nullopt;
-    }
-    return out;
-}
-
-std::string format_ipv4(const Ipv4Address& a) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", a.octets[0], a.octets[1], a.octets[2],
-                  a.octets[3]);
-    return buf;
-}
-
-json::Value canonical_json(const json::Value& v) {
-    switch (v.kind()) {
-        case json::Kind::Array: {
-            std::vector<json::Value> items;
-            items.reserve(v.items().size());
-            for (const auto& item : v.items()) {
-                items.push_back(canonical_json(item));
-            }
-            return json::Value::array(std::move(items));
-        }
-        case json::Kind::Object: {
-            std::map<std::string, const json::Value*> last;
-            for (const auto& [key, value] : v.members()) {
-                last.insert_or_assign(key, &value);
-            }
-            std::vector<json::Member> members;
-            members.reserve(last.size());
-            for (const auto& [key, value] : last) {
-                members.emplace_back(key, canonical_json(*value));
-            }
-            return json::Value::object(std::move(members));
-        }
-        default:
-            return v;
-    }
-}
-
-void wipe_json(json::Value& v) noexcept {
-    if (const auto* s = v.as_string(); s && !s->empty()) {
-        secure_zero(const_cast<char*>(s->data()), s->size());
-    }
-    if (v.is_number() && !v.number_text().empty()) {
-        const std::string& t = v.number_text();
-        secure_zero(const_cast<char*>(t.data()), t.size());
-    }
-    for (auto& item : v.items()) {
-        wipe_json(item);
-    }
-    for (auto& [key, value] : v.members()) {
-        if (!key.empty()) {
-            secure_zero(key.data(), key.size());
-        }
-        wipe_json(value);
-    }
 }
 
 }  // namespace vellora::lighting

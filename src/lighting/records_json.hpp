@@ -3,7 +3,6 @@
 // declared order and maps sorted by key bytes; readers skip unknown keys, refuse a listed key
 // given twice or missing, and check every field's JSON type and integer width.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,29 +45,5 @@ Result<Account> account_from_text(std::string_view text);
 
 Result<Recipe> read_recipe(const json::Value& v);
 json::Value write_recipe(const Recipe& r);
-
-// Strict dotted-quad IPv4 text: four decimal parts 0..255 without leading zeros.
-std::optional<Ipv4Address> parse_ipv4(std::string_view text);
-std::string format_ipv4(const Ipv4Address& a);
-
-// A value as it is kept and written: every nested object's members sorted by key bytes, a key
-// given twice keeping its last value.
-json::Value canonical_json(const json::Value& v);
-
-// Overwrites every string and key of a parse tree with zeros (for trees read from secrets).
-void wipe_json(json::Value& v) noexcept;
-
-// Wipes a tree that carries secrets (a login map, a reply with tokens) when it goes out of
-// scope, on every way out.
-class WipeJsonOnExit {
-  public:
-    explicit WipeJsonOnExit(json::Value& v) noexcept : v_(v) {}
-    ~WipeJsonOnExit() { wipe_json(v_); }
-    WipeJsonOnExit(const WipeJsonOnExit&) = delete;
-    WipeJsonOnExit& operator=(const WipeJsonOnExit&) = delete;
-
-  private:
-    json::Value& v_;
-};
 
 }  // namespace vellora::lighting

@@ -343,6 +343,71 @@ TEST(NoticeKeys, ReadCollapsesDuplicatesAndChecksWidths) {
     }
 }
 
+// --- Error texts -----------------------------------------------------------------------------
+
+// The texts reach the logs and the user's notices, so they are pinned word for word; the first
+// fault in the document's order is the one reported.
+template <typename T>
+Error error_of(const Result<T>& result) {
+    EXPECT_FALSE(result.ok());
+    return result.ok() ? Error() : result.error();
+}
+
+TEST(SettingsReadErrors, NameTheFieldAndTheRecordAsInvalidData) {
+    struct Case {
+        Error error;
+        const char* message;
+    };
+    const auto prefs = [](const char* text) { return error_of(preferences_from_text(text)); };
+    const auto controls = [](const char* text) { return error_of(controls_from_text(text)); };
+    const auto style = [](const char* text) { return error_of(appearance_from_text(text)); };
+    const auto pins = [](const char* text) { return error_of(pins_from_text(text)); };
+    const auto notices = [](const char* text) { return error_of(notice_keys_from_text(text)); };
+    const Case cases[] = {
+        {prefs(R"({"Theme": 1, "Theme": 1})"), "duplicate field `Theme` in struct Preferences"},
+        {prefs(R"({"DockEnabled": true, "dockEnabled": false})"),
+         "duplicate field `DockEnabled` in struct Preferences"},
+        {prefs(R"({"dockEnabled": 1})"), "invalid value for `DockEnabled`, expected a boolean"},
+        {prefs(R"({"ChristmasDecorations": 3})"),
+         "invalid value for `ChristmasDecorations`, expected a boolean"},
+        {prefs(R"({"Theme": 256})"),
+         "invalid value for `Theme`, expected an integer within 8 unsigned bits"},
+        {prefs(R"({"QuickControls": 1.5})"),
+         "invalid value for `QuickControls`, expected an integer within 32 unsigned bits"},
+        {prefs(R"({"DesktopClock": {"X": -1}})"),
+         "invalid value for `X`, expected an integer within 16 unsigned bits"},
+        {prefs(R"({"Theme": "x", "DockEnabled": 1})"),
+         "invalid value for `Theme`, expected an integer within 8 unsigned bits"},
+        {prefs(R"({"DesktopClock": [true, 2, 0, 1000, 1]})"),
+         "invalid length 5, expected struct ClockConfig with 4 elements"},
+        {prefs(R"({"DesktopClock": null})"), "invalid type, expected struct ClockConfig"},
+        {prefs(R"({"DockSeason": 2})"), "invalid type, expected enum SeasonKind"},
+        {prefs("42"), "invalid type, expected struct Preferences"},
+        {controls(R"({"iconSize": 1})"), "missing field `hoverScale` in struct Controls"},
+        {controls("[1, 2]"), "invalid length 2, expected struct Controls with more elements"},
+        {style(R"({"height": "x"})"), "invalid value for `height`, expected a finite number"},
+        {style(R"({"background": 1})"), "invalid value for `background`, expected a string"},
+        {style("[]"), "invalid type, expected struct Appearance"},
+        {pins(R"([{"Id": "a", "Name": "b", "LaunchItem": "c", "ImagePath": 5}])"),
+         "invalid value for `ImagePath`, expected a string"},
+        {pins("{}"), "invalid type, expected a sequence of App"},
+        {notices(R"([{"id": 1, "created": -2}])"),
+         "invalid value for `created`, expected an integer within 64 unsigned bits"},
+        {notices("{}"), "invalid type, expected a sequence of NoticeKey"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error.message(), c.message);
+        EXPECT_EQ(c.error.hresult(), static_cast<HResult>(0x8007000Du)) << c.message;
+    }
+}
+
+TEST(SettingsReadErrors, NegativeZeroIsAnUnsignedInteger) {
+    auto read = preferences_from_text(R"({"Theme": -0, "DesktopClock": {"X": -0}})");
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(read->Theme, 0);
+    EXPECT_EQ(read->DesktopClock.X, 0);
+}
+
 // --- Small writers ---------------------------------------------------------------------------
 
 TEST(ClockConfigWrite, FourKeysInOrder) {

@@ -10,9 +10,11 @@
 #include "base/base64.hpp"
 #include "base/crypto.hpp"
 #include "base/json.hpp"
+#include "lighting/canonical_json.hpp"
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/cloud/rc4.hpp"
 #include "lighting/records_json.hpp"
+#include "lighting/secret_json.hpp"
 #include "testing/deflate_bytes.hpp"
 
 namespace vellora::lighting {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_lamp.hpp"
+#include "lighting/ipv4_text.hpp"
 #include "lighting/lan/sessions.hpp"
 #include "lighting/records_json.hpp"
 #include "lighting_fakes.hpp"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lighting/ipv4_text.hpp"
+
 namespace vellora::lighting {
 namespace {
 
@@ -197,37 +199,65 @@ TEST(LightingRecords, RecipeDefaultsFillMissingKeys) {
     EXPECT_FALSE(read_recipe(parsed(text)).ok());
 }
 
+// The texts reach the logs, so they are pinned word for word; the first faulty field in the
+// record's declared order is the one reported.
+TEST(LightingRecords, ErrorsNameTheRecordAndTheKey) {
+    const auto error_of = [](const auto& result) {
+        EXPECT_FALSE(result.ok());
+        return result.ok() ? Error() : result.error();
+    };
+    const std::string device_tail = R"("Name":"a","Model":"m","SpecType":"s")";
+    const std::string property_head =
+        R"({"Name":"on","Id":1,"Readable":true,"Writable":true,"Minimum":0,"Maximum":1,"Step":1,)";
+    const std::pair<Error, const char*> cases[] = {
+        {error_of(read_device(parsed("[]"))), "Device: not a JSON object"},
+        {error_of(read_device(parsed("{" + device_tail + R"(,"Id":"1"})"))),
+         R"(Device: "Online" is missing)"},
+        {error_of(read_device(parsed("{" + device_tail + R"(,"Id":"1","Online":1})"))),
+         R"(Device: "Online" is not true or false)"},
+        {error_of(read_device(parsed("{" + device_tail + R"(,"Online":1,"Id":1})"))),
+         R"(Device: "Id" is not a string)"},
+        {error_of(read_device(parsed("{" + device_tail + R"(,"Id":"1","Id":"2","Online":1})"))),
+         R"(Device: "Id" is given twice)"},
+        {error_of(read_property(parsed(property_head + R"("Service":-0,"Choices":[]})"))),
+         R"(Property: "Service" is not an unsigned integer of the field's width)"},
+        {error_of(read_property(parsed(property_head + R"("Service":1,"Choices":{}})"))),
+         R"(Property: "Choices" is not an array)"},
+        {error_of(read_property(parsed(property_head + R"("Service":1,"Choices":[{"Value":1}]})"))),
+         R"(Scene: "Name" is missing)"},
+        {error_of(read_snapshot(parsed(
+             R"({"Device":{"Id":"1",)" + device_tail + R"(,"Online":true},"Properties":[]})"))),
+         R"(Snapshot: "Properties" is not a JSON object)"},
+        {error_of(read_saved(parsed(R"({"Snapshot":{}})"))), R"(Saved: "Devices" is missing)"},
+        {error_of(read_recipe(parsed(R"({"PeriodSeconds":null})"))),
+         R"(Recipe: "PeriodSeconds" is not a finite number)"},
+        {error_of(read_recipe(parsed(R"({"Effect":256})"))),
+         R"(Recipe: "Effect" is not an unsigned integer of the field's width)"},
+        {error_of(read_recipe(parsed(R"({"Colors":"#FFFFFF"})"))),
+         R"(Recipe: "Colors" is not an array)"},
+        {error_of(read_recipe(parsed(R"({"Colors":["#FFFFFF",1]})"))),
+         R"(Recipe: "Colors" is not a string)"},
+        {error_of(read_recipe(parsed(R"({"White":true,"White":false})"))),
+         R"(Recipe: "White" is given twice)"},
+        {error_of(hints_from_text(R"([{"DeviceId":"1","Address":"1.2.3","Token":"x"}])")),
+         R"(Hint: "Address" is not an IPv4 address)"},
+        {error_of(hints_from_text(R"([{"DeviceId":"1","Address":"1.2.3.4"}])")),
+         R"(Hint: "Token" is missing)"},
+        {error_of(hints_from_text("{}")), "lan.dat: not a JSON array"},
+        {error_of(account_from_text(
+             R"({"cUserId":"cu","deviceId":"dev","serviceToken":"st","ssecurity":null,"ua":"a"})")),
+         R"(Account: "ssecurity" is not a string)"},
+    };
+    for (const auto& [error, message] : cases) {
+        EXPECT_EQ(error.message(), message);
+        EXPECT_EQ(error.hresult(), kEFail) << message;
+    }
+}
+
 TEST(LightingRecords, RecordTextRefusesAnEmbeddedNul) {
     EXPECT_FALSE(parse_record_text(std::string_view("{}\0{\"x\":1}", 10)).ok());
     EXPECT_FALSE(parse_record_text(std::string_view("{}\0", 3)).ok());
     EXPECT_TRUE(parse_record_text(" {} ").ok());
-}
-
-TEST(LightingRecords, WipeGuardWipesTheTreeOnEveryWayOut) {
-    auto v = parsed(R"({"device_info":[{"did":"1","token":"0011aabb"}],"max_did":"9"})");
-    auto read_until = [&](bool fail_early) -> Result<std::string> {
-        const WipeJsonOnExit wipe(v);
-        if (fail_early) {
-            return Error(kEFail, "early");
-        }
-        return std::string(*v.find("max_did")->as_string());
-    };
-    auto got = read_until(false);
-    ASSERT_TRUE(got.ok());
-    EXPECT_EQ(*got, "9");  // the reader's own copy survives
-    EXPECT_EQ(json::to_compact(v).find("0011aabb"), std::string::npos);
-    v = parsed(R"({"token":"0011aabb"})");
-    EXPECT_FALSE(read_until(true).ok());
-    EXPECT_EQ(json::to_compact(v).find("0011aabb"), std::string::npos);
-}
-
-TEST(LightingRecords, WipeJsonLeavesNoSecretText) {
-    auto v = parsed(R"({"serviceToken":"very-secret","list":["abc"],"n":12345})");
-    wipe_json(v);
-    const std::string text = json::to_compact(v);
-    EXPECT_EQ(text.find("very-secret"), std::string::npos);
-    EXPECT_EQ(text.find("abc"), std::string::npos);
-    EXPECT_EQ(text.find("serviceToken"), std::string::npos);
 }
 
 }  // namespace

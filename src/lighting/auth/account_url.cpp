@@ -3,6 +3,7 @@
 #include "base/unicode_case.hpp"
 #include "lighting/endpoints.hpp"
 #include "lighting/records_json.hpp"
+#include "lighting/secret_json.hpp"
 
 namespace vellora::lighting {
 namespace {

@@ -7,6 +7,7 @@
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/endpoints.hpp"
 #include "lighting/records_json.hpp"
+#include "lighting/secret_json.hpp"
 #include "lighting/storage.hpp"
 #include "lighting/texts.hpp"
 

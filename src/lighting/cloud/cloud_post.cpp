@@ -5,6 +5,7 @@
 #include "lighting/cloud/rc4.hpp"
 #include "lighting/endpoints.hpp"
 #include "lighting/records_json.hpp"
+#include "lighting/secret_json.hpp"
 #include "lighting/storage.hpp"
 #include "lighting/texts.hpp"
 

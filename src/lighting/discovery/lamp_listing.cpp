@@ -8,8 +8,8 @@
 #include "lighting/cloud/cloud_post.hpp"
 #include "lighting/discovery/device_definition.hpp"
 #include "lighting/lamp_jobs.hpp"
-#include "lighting/records_json.hpp"
 #include "lighting/lan/sessions.hpp"
+#include "lighting/secret_json.hpp"
 #include "lighting/storage.hpp"
 #include "lighting/texts.hpp"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lighting/ipv4_text.hpp"
 #include "lighting/records_json.hpp"
 #include "lighting/storage.hpp"
 

@@ -135,7 +135,7 @@ TEST_F(ListLamps, PreviousLampIsShownAgainWithoutASpecDownload) {
     EXPECT_EQ(cloud.spec_downloads, 1);
 }
 
-TEST_F(ListLamps, PagingStopsWhereThePartSays) {
+TEST_F(ListLamps, DevicePagingStopsAtTheEndAStuckOrEmptyCursorOrThePageLimit) {
     struct Case {
         const char* what;
         std::function<json::Value(int page)> page;
