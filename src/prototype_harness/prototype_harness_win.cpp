@@ -6,6 +6,8 @@
 #include <windowsx.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,24 @@ void watch_music_client(Harness& h) {
     set_capture_process(h.track, found ? found->second : 0);
 }
 
+// Paints the surface (only `dirty` when given) and shows it in the dock window; false when the
+// surface skipped the frame, so nothing was shown.
+Result<bool> draw_and_present(Harness& h, std::optional<RECT> dirty, graphics::ColorF clear,
+                              const std::function<void(graphics::Canvas&)>& paint) {
+    auto drawn = h.surface->draw(dirty, clear, paint);
+    if (!drawn) {
+        return std::move(drawn).error().with_context("painting the surface");
+    }
+    if (*drawn == graphics::FrameStatus::Skipped) {
+        return false;
+    }
+    VELLORA_TRY_STEP("presenting the layered dock window",
+                     graphics::present_layered(h.surface->target(), h.dock_window.get(), h.layout.x,
+                                               h.layout.y, dirty));
+    ++h.frames;
+    return true;
+}
+
 Result<void> render_prototype_frame(Harness& h) {
     PrototypeFrame frame;
     frame.width = h.layout.width;
@@ -102,19 +122,9 @@ Result<void> render_prototype_frame(Harness& h) {
     frame.hovered_tile = h.hover.hovered;
     frame.title = wide_to_utf8(h.track.source.last_title);
     frame.levels = h.quantized;
-    auto drawn = h.surface->draw(
-        std::nullopt, graphics::kTransparent,
-        [&frame](graphics::Canvas& canvas) { paint_prototype_frame(canvas, frame); });
-    if (!drawn) {
-        return std::move(drawn).error().with_context("painting the surface");
-    }
-    if (*drawn == graphics::FrameStatus::Skipped) {
-        return {};
-    }
-    VELLORA_TRY_STEP("presenting the layered dock window",
-                     graphics::present_layered(h.surface->target(), h.dock_window.get(),
-                                               h.layout.x, h.layout.y));
-    ++h.frames;
+    VELLORA_TRY(draw_and_present(
+        h, std::nullopt, graphics::kTransparent,
+        [&frame](graphics::Canvas& canvas) { paint_prototype_frame(canvas, frame); }));
     return {};
 }
 
@@ -123,21 +133,14 @@ Result<void> render_level_bars(Harness& h) {
     const RECT dirty = to_rect(level_bars_rect(h.layout.width));
     const std::int32_t width = h.layout.width;
     const std::uint32_t levels = h.quantized;
-    auto drawn = h.surface->draw(dirty, harness_bar_color(h.glass.valid()),
-                                 [width, levels](graphics::Canvas& canvas) {
-                                     paint_level_bars_only(canvas, width, levels);
-                                 });
-    if (!drawn) {
-        return std::move(drawn).error().with_context("painting the surface");
+    VELLORA_ASSIGN_OR_RETURN(const bool presented,
+                             draw_and_present(h, dirty, harness_bar_color(h.glass.valid()),
+                                              [width, levels](graphics::Canvas& canvas) {
+                                                  paint_level_bars_only(canvas, width, levels);
+                                              }));
+    if (presented) {
+        ++h.spectrum_frames;
     }
-    if (*drawn == graphics::FrameStatus::Skipped) {
-        return {};
-    }
-    VELLORA_TRY_STEP("presenting the layered dock window",
-                     graphics::present_layered(h.surface->target(), h.dock_window.get(),
-                                               h.layout.x, h.layout.y, dirty));
-    ++h.frames;
-    ++h.spectrum_frames;
     return {};
 }
 

@@ -5,17 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "shell/entry_builders.hpp"
+
 namespace vellora::dock {
 namespace {
 
-shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid, std::string image = "C:\\a\\app.exe") {
-    shell::WindowEntry w;
-    w.title = "Window";
-    w.window = handle;
-    w.process_id = pid;
-    w.host_process_id = pid;
-    w.process_image_path = std::move(image);
-    return w;
+shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid) {
+    return shell::running_window(handle, pid, "C:\\a\\app.exe");
 }
 
 shell::DockItem item(std::string id, std::uint8_t state = shell::kStateNotRunning,

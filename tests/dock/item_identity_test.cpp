@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/entry_builders.hpp"
+
 namespace vellora::dock {
 namespace {
 
 shell::WindowEntry window(std::uint32_t pid, std::optional<std::string> image,
-                   std::optional<std::string> app_id = std::nullopt, shell::WindowHandle handle = 0x10) {
-    shell::WindowEntry w;
-    w.title = "Window";
-    w.window = handle;
-    w.process_id = pid;
-    w.host_process_id = pid;
-    w.process_image_path = std::move(image);
-    w.app_id = std::move(app_id);
-    return w;
+                          std::optional<std::string> app_id = std::nullopt) {
+    return shell::running_window(0x10, pid, std::move(image), "Window", std::move(app_id));
 }
 
 shell::DockItem item(std::string id, std::string launch, std::optional<std::string> image,

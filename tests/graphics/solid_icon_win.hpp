@@ -10,6 +10,18 @@
 
 namespace vellora::graphics::testing {
 
+// The icon made of the `colour` bitmap and a monochrome mask of `mask_bits`. Both bitmaps are
+// deleted afterwards: the icon keeps copies of its own.
+inline HICON icon_from_bitmaps(int size, HBITMAP colour,
+                               const std::vector<std::uint8_t>& mask_bits) {
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
 // A size x size icon whose straight (not premultiplied) 0xAARRGGBB pixels come from
 // `pixel(x, y)`; nullptr when the bitmap cannot be made. The caller destroys it.
 inline HICON argb_icon(int size, const std::function<std::uint32_t(int, int)>& pixel) {
@@ -38,12 +50,7 @@ inline HICON argb_icon(int size, const std::function<std::uint32_t(int, int)>& p
     }
     // Rows of a monochrome bitmap are padded to 16 bits.
     std::vector<std::uint8_t> mask_bits(static_cast<std::size_t>(((size + 15) / 16) * 2) * size, 0);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
+    return icon_from_bitmaps(size, colour, mask_bits);
 }
 
 // A 16 x 16 icon with `argb` in every pixel.
@@ -87,12 +94,7 @@ inline HICON rgb24_icon(int size, std::uint32_t rgb,
             }
         }
     }
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
+    return icon_from_bitmaps(size, colour, mask_bits);
 }
 
 }  // namespace vellora::graphics::testing

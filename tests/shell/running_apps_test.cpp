@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/entry_builders.hpp"
 #include "shell/fake_executable_facts.hpp"
 
 namespace vellora::shell {
@@ -11,29 +12,6 @@ using appearance::App;
 namespace {
 
 using testing::FakeExecutableFacts;
-
-App pin(std::string id, std::string launch = {}, std::optional<std::string> image = std::nullopt,
-        bool background = false) {
-    App a;
-    a.Id = std::move(id);
-    a.Name = a.Id;
-    a.LaunchItem = std::move(launch);
-    a.ImagePath = std::move(image);
-    a.Background = background;
-    return a;
-}
-
-WindowEntry win(WindowHandle h, std::uint32_t pid, std::optional<std::string> image,
-                std::string title = "Window", std::optional<std::string> app_id = {}) {
-    WindowEntry w;
-    w.title = std::move(title);
-    w.window = h;
-    w.process_id = pid;
-    w.host_process_id = pid;
-    w.process_image_path = std::move(image);
-    w.app_id = std::move(app_id);
-    return w;
-}
 
 struct Summary {
     std::string id;
@@ -76,12 +54,13 @@ TEST_F(RunningApps, EmptyDesktop) {
 }
 
 TEST_F(RunningApps, OrderAndStates) {
-    const std::vector<App> pins{pin("C:\\A\\a.exe", "C:\\A\\a.exe"), pin("tray", "C:\\T\\tray.exe"),
-                                pin("res", "C:\\R\\res.exe", std::nullopt, true)};
+    const std::vector<App> pins{app("C:\\A\\a.exe", "C:\\A\\a.exe"), app("tray", "C:\\T\\tray.exe"),
+                                app("res", "C:\\R\\res.exe", std::nullopt, true)};
     facts.running_executables = {"c:\\t\\tray.exe"};
-    facts.windows = {win(1, 10, "C:\\A\\a.exe"), win(2, 10, "C:\\A\\a.exe"),
-                     win(3, 30, "C:\\Z\\zed.exe", "Zed"), win(4, 40, "C:\\B\\Bee.exe", "bee"),
-                     win(5, 50, "C:\\V\\vellora.exe", "Vellora")};
+    facts.windows = {running_window(1, 10, "C:\\A\\a.exe"), running_window(2, 10, "C:\\A\\a.exe"),
+                     running_window(3, 30, "C:\\Z\\zed.exe", "Zed"),
+                     running_window(4, 40, "C:\\B\\Bee.exe", "bee"),
+                     running_window(5, 50, "C:\\V\\vellora.exe", "Vellora")};
     facts.minimized = {1};
     facts.foreground = 2;
     EXPECT_EQ(summarize(build(pins)), (std::vector<Summary>{{"vellora:settings", {5}, 3},
@@ -99,13 +78,13 @@ TEST_F(RunningApps, OrderAndStates) {
 }
 
 TEST_F(RunningApps, UnpinnedItems) {
-    facts.windows = {win(1, 10, "C:\\B\\b.exe", "b"),
-                     win(2, 11, "C:\\A\\A.exe", "A"),
-                     win(3, 12, "C:\\C\\c.exe", "c"),
-                     win(4, 10, "C:\\B\\b.exe", "second b"),
-                     win(5, 99, std::nullopt, "Locked"),
-                     win(6, 99, std::nullopt, "Locked 2"),
-                     win(7, 13, "C:\\P\\pkg.exe", "P", "Vendor.Pkg_h!App")};
+    facts.windows = {running_window(1, 10, "C:\\B\\b.exe", "b"),
+                     running_window(2, 11, "C:\\A\\A.exe", "A"),
+                     running_window(3, 12, "C:\\C\\c.exe", "c"),
+                     running_window(4, 10, "C:\\B\\b.exe", "second b"),
+                     running_window(5, 99, std::nullopt, "Locked"),
+                     running_window(6, 99, std::nullopt, "Locked 2"),
+                     running_window(7, 13, "C:\\P\\pkg.exe", "P", "Vendor.Pkg_h!App")};
     const auto items = build({});
     EXPECT_EQ(summarize(items), (std::vector<Summary>{{"vellora:settings", {}, 1},
                                                       {"C:\\A\\A.exe", {2}, 3},
@@ -126,17 +105,17 @@ TEST_F(RunningApps, UnpinnedItems) {
 TEST_F(RunningApps, FirstMatchingItemTakesTheWindow) {
     // Each pin matches the window by another identity rule; the earlier pin wins whatever the
     // rule, and a resident pin comes before all ordinary ones.
-    WindowEntry w = win(1, 10, "C:\\Steam\\bin\\steamwebhelper.exe");
+    WindowEntry w = running_window(1, 10, "C:\\Steam\\bin\\steamwebhelper.exe");
     w.program_path = "C:\\Steam\\steam.exe";
     w.app_id = "Valve.Steam";
     facts.windows = {w};
-    const std::vector<App> by_program{pin("c:\\steam\\STEAM.exe"), pin("valve.steam"),
-                                      pin("img", "", "C:\\Steam\\bin\\steamwebhelper.exe")};
+    const std::vector<App> by_program{app("c:\\steam\\STEAM.exe"), app("valve.steam"),
+                                      app("img", "", "C:\\Steam\\bin\\steamwebhelper.exe")};
     EXPECT_EQ(summarize(build(by_program))[1].windows, std::vector<WindowHandle>{1});
-    const std::vector<App> by_app_id{pin("valve.steam"), pin("c:\\steam\\steam.exe")};
+    const std::vector<App> by_app_id{app("valve.steam"), app("c:\\steam\\steam.exe")};
     EXPECT_EQ(summarize(build(by_app_id))[1].windows, std::vector<WindowHandle>{1});
-    const std::vector<App> resident_first{pin("valve.steam"),
-                                          pin("res", "", "C:\\STEAM\\steam.exe", true)};
+    const std::vector<App> resident_first{app("valve.steam"),
+                                          app("res", "", "C:\\STEAM\\steam.exe", true)};
     const auto items = summarize(build(resident_first));
     EXPECT_TRUE(items[1].windows.empty());
     EXPECT_EQ(items[2], (Summary{"res", {1}, 3}));
@@ -144,9 +123,10 @@ TEST_F(RunningApps, FirstMatchingItemTakesTheWindow) {
 
 TEST_F(RunningApps, ExecutableRulesNeedOneClaimant) {
     // Two pins whose launch items name the same program: neither takes that program's window.
-    const std::vector<App> pins{pin("one", "C:\\Same\\same.exe"), pin("two", "C:\\Same\\same.exe"),
-                                pin("three", "C:\\Only\\only.exe")};
-    facts.windows = {win(1, 10, "c:\\same\\same.exe"), win(2, 20, "C:\\ONLY\\ONLY.EXE")};
+    const std::vector<App> pins{app("one", "C:\\Same\\same.exe"), app("two", "C:\\Same\\same.exe"),
+                                app("three", "C:\\Only\\only.exe")};
+    facts.windows = {running_window(1, 10, "c:\\same\\same.exe"),
+                     running_window(2, 20, "C:\\ONLY\\ONLY.EXE")};
     EXPECT_EQ(summarize(build(pins)), (std::vector<Summary>{{"vellora:settings", {}, 1},
                                                             {"one", {}, 0},
                                                             {"two", {}, 0},
@@ -158,8 +138,8 @@ TEST_F(RunningApps, ExecutableRulesNeedOneClaimant) {
 TEST_F(RunningApps, ProgramRuleMatchesRelatedExecutables) {
     executables.names["d:\\game\\launcher.exe"] = {"Game", "Studio"};
     executables.names["d:\\game\\bin\\game.exe"] = {"Game", "Studio"};
-    const std::vector<App> pins{pin("launcher", "D:\\Game\\launcher.exe")};
-    facts.windows = {win(1, 10, "D:\\Game\\bin\\game.exe")};
+    const std::vector<App> pins{app("launcher", "D:\\Game\\launcher.exe")};
+    facts.windows = {running_window(1, 10, "D:\\Game\\bin\\game.exe")};
     // A pin that is not running and has no windows takes no window by this rule.
     EXPECT_EQ(build(pins)[2].Id, "D:\\Game\\bin\\game.exe");
     facts.running_executables = {"d:\\game\\launcher.exe"};
@@ -175,7 +155,7 @@ TEST_F(RunningApps, WallpaperEngine) {
     EXPECT_EQ(build({})[1].Name, "Wallpaper Engine");
     // A pin of the same program stands for it and shows as running.
     const std::vector<App> pins{
-        pin("we", "C:\\WE\\wallpaper64.exe", "C:\\WE\\wallpaper64.exe", true)};
+        app("we", "C:\\WE\\wallpaper64.exe", "C:\\WE\\wallpaper64.exe", true)};
     EXPECT_EQ(summarize(build(pins)),
               (std::vector<Summary>{
                   {"vellora:settings", {}, 1}, {"we", {}, 1}, {"vellora:recycle-bin", {}, 0}}));
@@ -183,8 +163,8 @@ TEST_F(RunningApps, WallpaperEngine) {
 }
 
 TEST_F(RunningApps, PinExecutableMapAndProcessNames) {
-    const std::vector<App> pins{pin("a", "C:\\A\\A.exe"), pin("a", "C:\\B\\b.exe"),
-                                pin("img", "", "C:\\I\\i.exe"), pin("x", "notes")};
+    const std::vector<App> pins{app("a", "C:\\A\\A.exe"), app("a", "C:\\B\\b.exe"),
+                                app("img", "", "C:\\I\\i.exe"), app("x", "notes")};
     const auto map = pin_executable_map(pins, [](const std::string& p) { return p + ".canon"; });
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map.at("a"), (std::unordered_set<std::string>{"c:\\b\\b.exe", "c:\\b\\b.exe.canon"}));

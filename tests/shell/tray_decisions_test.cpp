@@ -2,21 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/entry_builders.hpp"
+
 namespace vellora::shell {
 namespace {
-
-WindowEntry window(std::optional<std::string> image, std::optional<std::string> program = {},
-                   std::optional<std::string> app_id = {}, std::string title = "Title") {
-    WindowEntry w;
-    w.title = std::move(title);
-    w.process_image_path = std::move(image);
-    w.program_path = std::move(program);
-    w.app_id = std::move(app_id);
-    w.window = 0x100;
-    w.process_id = 42;
-    w.host_process_id = 42;
-    return w;
-}
 
 DockItem dock(std::string id, std::string name, std::string launch = {},
               std::optional<std::string> image = std::nullopt) {

@@ -2,35 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/entry_builders.hpp"
+
 namespace vellora::shell {
 
 using appearance::App;
 
 namespace {
-
-App app(std::string id, std::string launch = {}, std::optional<std::string> image = std::nullopt,
-        bool background = false) {
-    App a;
-    a.Id = std::move(id);
-    a.Name = a.Id;
-    a.LaunchItem = std::move(launch);
-    a.ImagePath = std::move(image);
-    a.Background = background;
-    return a;
-}
-
-WindowEntry window(std::optional<std::string> image, std::optional<std::string> program = {},
-                   std::optional<std::string> app_id = {}, std::string title = "Title") {
-    WindowEntry w;
-    w.title = std::move(title);
-    w.process_image_path = std::move(image);
-    w.program_path = std::move(program);
-    w.app_id = std::move(app_id);
-    w.window = 0x100;
-    w.process_id = 42;
-    w.host_process_id = 42;
-    return w;
-}
 
 TEST(WindowMatching, WindowMatchesItem) {
     const App explorer = app("Microsoft.Windows.Explorer");

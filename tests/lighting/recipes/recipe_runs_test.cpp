@@ -34,6 +34,19 @@ Recipe animated(std::string id, std::uint8_t effect, std::vector<std::string> co
     return r;
 }
 
+// The lamp's answer to a property write it takes in full: each written property again, without
+// its value, with a success code.
+json::Value written_in_full(const json::Value& written) {
+    std::vector<json::Value> answers;
+    for (const auto& item : written.items()) {
+        json::Value answer = item;
+        answer.erase("value");
+        answer.set("code", json::Value::number_i64(0));
+        answers.push_back(std::move(answer));
+    }
+    return json::Value::array(std::move(answers));
+}
+
 // Waits in real time until nothing animates the lamp and the run thread has let go of the
 // client.
 bool wait_for_runs_to_end(std::string_view lamp,
@@ -138,14 +151,7 @@ TEST_F(Recipes, CloudAnimationKeepsItsPaceAndStopsWithItsOwners) {
             panel.reset();
             dock.reset();
         }
-        std::vector<json::Value> items;
-        for (const auto& item : params.find("params")->items()) {
-            json::Value answer = item;
-            answer.erase("value");
-            answer.set("code", json::Value::number_i64(0));
-            items.push_back(std::move(answer));
-        }
-        return testing::ok_reply(json::Value::array(std::move(items)));
+        return testing::ok_reply(written_in_full(*params.find("params")));
     };
     auto outcome = apply_recipe(animated("cycle-1", 3, {"#FF0000", "#00FF00", "#0000FF"}), lamp,
                                 client, panel, platform.clock);
@@ -169,14 +175,7 @@ TEST_F(Recipes, AnimationOverTheLocalNetworkStepsEvery160Milliseconds) {
                 owner.reset();
             }
         }
-        std::vector<json::Value> items;
-        for (const auto& item : params.items()) {
-            json::Value answer = item;
-            answer.erase("value");
-            answer.set("code", json::Value::number_i64(0));
-            items.push_back(std::move(answer));
-        }
-        return json::Value::array(std::move(items));
+        return written_in_full(params);
     };
     {
         std::lock_guard lock(client->mutex);
@@ -213,14 +212,7 @@ TEST_F(Recipes, ASlowWriteIsStillFollowedByTheShortestSleep) {
             if (writes.size() == 4) {
                 owner.reset();
             }
-            std::vector<json::Value> items;
-            for (const auto& item : params.find("params")->items()) {
-                json::Value answer = item;
-                answer.erase("value");
-                answer.set("code", json::Value::number_i64(0));
-                items.push_back(std::move(answer));
-            }
-            return testing::ok_reply(json::Value::array(std::move(items)));
+            return testing::ok_reply(written_in_full(*params.find("params")));
         };
         auto outcome = apply_recipe(animated("cycle-3", 3, {"#FF0000", "#00FF00", "#0000FF"}), lamp,
                                     client, owner, platform.clock);
@@ -302,14 +294,7 @@ TEST_F(Recipes, ANewerAnimationReplacesTheOlderOne) {
             EXPECT_EQ(running_recipe_id("1001"), std::optional<std::string>("green"));
             cancel_recipe_run("1001");
         }
-        std::vector<json::Value> out;
-        for (const auto& item : items) {
-            json::Value answer = item;
-            answer.erase("value");
-            answer.set("code", json::Value::number_i64(0));
-            out.push_back(std::move(answer));
-        }
-        return testing::ok_reply(json::Value::array(std::move(out)));
+        return testing::ok_reply(written_in_full(*params.find("params")));
     };
     auto first =
         apply_recipe(animated("red", 1, {"#FF0000"}, 6), lamp, client, owner, platform.clock);
@@ -327,14 +312,7 @@ TEST_F(Recipes, CancelAllStopsEveryRun) {
         if (++writes == 2) {
             cancel_all_recipe_runs();
         }
-        std::vector<json::Value> out;
-        for (const auto& item : params.find("params")->items()) {
-            json::Value answer = item;
-            answer.erase("value");
-            answer.set("code", json::Value::number_i64(0));
-            out.push_back(std::move(answer));
-        }
-        return testing::ok_reply(json::Value::array(std::move(out)));
+        return testing::ok_reply(written_in_full(*params.find("params")));
     };
     ASSERT_TRUE(std::holds_alternative<RecipeAnimationStarted>(apply_recipe(
         animated("a", 4, {"#FF7B29", "#FFD080"}), lamp, client, owner, platform.clock)));
