@@ -22,8 +22,8 @@ std::vector<appearance::App> make_pins() {
     std::vector<appearance::App> pins;
     for (int i = 0; i < kPins; ++i) {
         appearance::App a;
-        a.Id = "C:\\Program Files\\Vendor" + std::to_string(i) + "\\App" + std::to_string(i) +
-               ".exe";
+        a.Id =
+            "C:\\Program Files\\Vendor" + std::to_string(i) + "\\App" + std::to_string(i) + ".exe";
         a.Name = "App " + std::to_string(i);
         a.LaunchItem = a.Id;
         a.Background = i % 5 == 4;
@@ -90,8 +90,13 @@ class NoOpServices final : public RefreshServices {
     void close_quick_controls() override {}
     void cancel_all_recipe_runs() override {}
     void sync_main_window() override {}
-    bool start_scan_worker(std::vector<appearance::App>, bool, Sender<shell::ScanResult>) override { return false; }
-    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>, bool) override { return {}; }
+    bool start_scan_worker(std::vector<appearance::App>, bool, Sender<shell::ScanResult>) override {
+        return false;
+    }
+    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>,
+                                                      bool) override {
+        return {};
+    }
     shell::StatusSnapshot read_status_snapshot() override { return {}; }
     std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
     bool interaction_busy() const override { return false; }

@@ -13,7 +13,8 @@ std::string sample_pins(int count) {
         if (i > 0) {
             s += ",";
         }
-        s += R"({"Id":"Microsoft.WindowsTerminal_8wekyb3d8bbwe!App","Name":"终端","LaunchItem":"shell:AppsFolder\\Microsoft.WindowsTerminal_8wekyb3d8bbwe!App","ImagePath":null,"Background":false})";
+        s +=
+            R"({"Id":"Microsoft.WindowsTerminal_8wekyb3d8bbwe!App","Name":"终端","LaunchItem":"shell:AppsFolder\\Microsoft.WindowsTerminal_8wekyb3d8bbwe!App","ImagePath":null,"Background":false})";
     }
     return s + "]";
 }

@@ -24,10 +24,10 @@ struct AppBarRequest {
 class AppBarShell {
   public:
     virtual ~AppBarShell() = default;
-    virtual bool register_bar() = 0;                         // ABM_NEW
-    virtual PixelRect query_position(PixelRect want) = 0;    // ABM_QUERYPOS, bottom edge
-    virtual PixelRect set_position(PixelRect want) = 0;      // ABM_SETPOS, bottom edge
-    virtual void remove_bar() = 0;                           // ABM_REMOVE
+    virtual bool register_bar() = 0;                       // ABM_NEW
+    virtual PixelRect query_position(PixelRect want) = 0;  // ABM_QUERYPOS, bottom edge
+    virtual PixelRect set_position(PixelRect want) = 0;    // ABM_SETPOS, bottom edge
+    virtual void remove_bar() = 0;                         // ABM_REMOVE
 };
 
 struct AppBarRecord {

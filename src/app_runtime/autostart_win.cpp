@@ -1,6 +1,6 @@
-#include "app_runtime/autostart_win.hpp"
-
 #include <windows.h>
+
+#include "app_runtime/autostart_win.hpp"
 
 #include <optional>
 #include <string>

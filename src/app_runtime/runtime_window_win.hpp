@@ -36,7 +36,7 @@ struct RuntimeWindow {
     RuntimeWindow& operator=(RuntimeWindow&&) noexcept = default;
     ~RuntimeWindow() { tray_icon.reset(); }
 
-    TrayIconSchedule tray;  // next retry and whether the last add succeeded
+    TrayIconSchedule tray;     // next retry and whether the last add succeeded
     UniqueTrayIcon tray_icon;  // set while the shell shows our icon
     // Declared before the window so that the window goes first.
     UniqueIcon icon;

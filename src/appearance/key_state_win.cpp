@@ -1,6 +1,6 @@
-#include "appearance/key_state_win.hpp"
-
 #include <windows.h>
+
+#include "appearance/key_state_win.hpp"
 
 namespace vellora::appearance {
 

@@ -1,6 +1,6 @@
-#include "audio/loopback_capture_win.hpp"
-
 #include <windows.h>
+
+#include "audio/loopback_capture_win.hpp"
 
 #include <audioclient.h>
 #include <mmdeviceapi.h>

@@ -6,8 +6,8 @@
 
 namespace vellora {
 
-Result<void> write_file_atomically(const std::filesystem::path& folder, const std::filesystem::path& file_name,
-                                   std::string_view bytes) {
+Result<void> write_file_atomically(const std::filesystem::path& folder,
+                                   const std::filesystem::path& file_name, std::string_view bytes) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

@@ -1,7 +1,7 @@
 #pragma once
-// Atomic replacement of a file: the folder is created when missing, then a temporary "vellora-<32 hex digits of a new GUID>.tmp" in the
-// same folder is written, flushed to disk, closed and moved over the target; on any failure the
-// temporary file is deleted and the target is left as it was.
+// Atomic replacement of a file: the folder is created when missing, then a temporary "vellora-<32
+// hex digits of a new GUID>.tmp" in the same folder is written, flushed to disk, closed and moved
+// over the target; on any failure the temporary file is deleted and the target is left as it was.
 
 #include <filesystem>
 #include <string_view>
@@ -10,8 +10,8 @@
 
 namespace vellora {
 
-Result<void> write_file_atomically(const std::filesystem::path& folder, const std::filesystem::path& file_name,
-                                   std::string_view bytes);
+Result<void> write_file_atomically(const std::filesystem::path& folder,
+                                   const std::filesystem::path& file_name, std::string_view bytes);
 
 // The same for a full target path (its parent folder holds the temporary file).
 Result<void> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes);

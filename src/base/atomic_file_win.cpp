@@ -42,7 +42,8 @@ Result<void> write_and_flush(const std::filesystem::path& path, std::string_view
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD n = 0;
         if (!WriteFile(f.get(), bytes.data() + done, chunk, &n, nullptr)) {
             return last_error();
@@ -60,7 +61,8 @@ Result<void> write_and_flush(const std::filesystem::path& path, std::string_view
 }
 
 Result<void> move_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return last_error();
     }
     return {};

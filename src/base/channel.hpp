@@ -32,7 +32,7 @@ struct ChannelCore {
 
 template <typename T>
 class Sender {
-public:
+  public:
     Sender() = default;
     explicit Sender(std::shared_ptr<detail::ChannelCore<T>> core) : core_(std::move(core)) {}
     Sender(const Sender& other) : core_(other.core_) {
@@ -54,9 +54,8 @@ public:
             return false;
         }
         std::unique_lock lock(core_->mutex);
-        core_->writable.wait(lock, [&] {
-            return !core_->receiver_alive || core_->queue.size() < core_->capacity;
-        });
+        core_->writable.wait(
+            lock, [&] { return !core_->receiver_alive || core_->queue.size() < core_->capacity; });
         if (!core_->receiver_alive) {
             return false;
         }
@@ -99,13 +98,13 @@ public:
         core_.reset();
     }
 
-private:
+  private:
     std::shared_ptr<detail::ChannelCore<T>> core_;
 };
 
 template <typename T>
 class Receiver {
-public:
+  public:
     Receiver() = default;
     explicit Receiver(std::shared_ptr<detail::ChannelCore<T>> core) : core_(std::move(core)) {}
     Receiver(Receiver&&) noexcept = default;
@@ -174,7 +173,7 @@ public:
         core_.reset();
     }
 
-private:
+  private:
     RecvStatus take_locked(T& out) {
         if (!core_->queue.empty()) {
             out = std::move(core_->queue.front());
@@ -200,7 +199,7 @@ enum class JobPoll { Idle, Pending, Ready, Failed };
 // The UI side of one outstanding one-shot worker job: holds the receiver, polled on the tick.
 template <typename T>
 class JobSlot {
-public:
+  public:
     bool busy() const { return receiver_.valid(); }
 
     // Starts tracking a new job; the sender goes to the worker.
@@ -231,7 +230,7 @@ public:
     // Drops the outstanding job; a late reply is discarded.
     void cancel() { receiver_.reset(); }
 
-private:
+  private:
     Receiver<T> receiver_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace vellora {
 
-void SteadyClock::sleep_for(Duration d) { std::this_thread::sleep_for(d); }
+void SteadyClock::sleep_for(Duration d) {
+    std::this_thread::sleep_for(d);
+}
 
 Clock& system_clock() {
     static SteadyClock clock;

@@ -10,14 +10,14 @@ using Instant = std::chrono::steady_clock::time_point;
 using Duration = std::chrono::steady_clock::duration;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Instant now() const = 0;
     virtual void sleep_for(Duration d) = 0;
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     Instant now() const override { return std::chrono::steady_clock::now(); }
     void sleep_for(Duration d) override;
 };
@@ -27,7 +27,7 @@ Clock& system_clock();
 
 // A clock that moves only when told; sleeping advances it.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(Instant start = Instant{} + std::chrono::hours(1)) : now_(start) {}
     Instant now() const override {
         std::lock_guard lock(mutex_);
@@ -39,7 +39,7 @@ public:
         now_ += d;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     Instant now_;
 };

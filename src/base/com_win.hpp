@@ -2,10 +2,10 @@
 // COM ownership helpers: a smart pointer, apartment scopes, and owners for PROPVARIANT,
 // VARIANT, BSTR and CoTaskMem strings. Release failures are ignored.
 
+#include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <propidl.h>
-#include <windows.h>
 
 #include <optional>
 #include <string>

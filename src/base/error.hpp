@@ -36,10 +36,12 @@ constexpr HResult hresult_from_win32(std::int64_t code) noexcept {
     return kFailureHresult;
 }
 
-constexpr bool hresult_failed(HResult hr) noexcept { return hr < 0; }
+constexpr bool hresult_failed(HResult hr) noexcept {
+    return hr < 0;
+}
 
 class Error {
-public:
+  public:
     Error() = default;
     explicit Error(HResult hr, std::string message = {}) : hr_(hr), message_(std::move(message)) {}
 
@@ -62,7 +64,7 @@ public:
 
     friend bool operator==(const Error&, const Error&) = default;
 
-private:
+  private:
     HResult hr_ = kEFail;
     std::string message_;
 };
@@ -71,8 +73,8 @@ std::string format_hresult(HResult hr);
 
 template <typename T>
 class [[nodiscard]] Result {
-public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(implicit)
+  public:
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT(implicit)
     Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(implicit)
 
     bool ok() const noexcept { return v_.index() == 0; }
@@ -91,13 +93,13 @@ public:
 
     T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
-private:
+  private:
     std::variant<T, Error> v_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}  // NOLINT(implicit)
 
@@ -106,11 +108,13 @@ public:
     const Error& error() const& { return *error_; }
     Error&& error() && { return std::move(*error_); }
 
-private:
+  private:
     std::optional<Error> error_;
 };
 
-inline Result<void> ok_result() { return {}; }
+inline Result<void> ok_result() {
+    return {};
+}
 
 // The result unchanged when it holds a value; its error with the step in front otherwise.
 template <typename T>
@@ -124,12 +128,12 @@ Result<T> with_context(Result<T> result, std::string_view step) {
 }  // namespace vellora
 
 // Early return of a failed Result from the enclosing function.
-#define VELLORA_TRY(expr)                                  \
-    do {                                                   \
-        auto&& vellora_try_r_ = (expr);                    \
-        if (!vellora_try_r_.ok()) {                        \
-            return std::move(vellora_try_r_).error();      \
-        }                                                  \
+#define VELLORA_TRY(expr)                             \
+    do {                                              \
+        auto&& vellora_try_r_ = (expr);               \
+        if (!vellora_try_r_.ok()) {                   \
+            return std::move(vellora_try_r_).error(); \
+        }                                             \
     } while (false)
 
 // The same, with the step the failure happened in put in front of the error's message.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "base/utf.hpp"
@@ -26,8 +25,12 @@ Value Value::string(std::string s) {
     return v;
 }
 
-Value Value::number_i64(std::int64_t n) { return number_raw(std::to_string(n)); }
-Value Value::number_u64(std::uint64_t n) { return number_raw(std::to_string(n)); }
+Value Value::number_i64(std::int64_t n) {
+    return number_raw(std::to_string(n));
+}
+Value Value::number_u64(std::uint64_t n) {
+    return number_raw(std::to_string(n));
+}
 
 Value Value::number_f64(double d) {
     if (!std::isfinite(d)) {
@@ -64,7 +67,9 @@ std::optional<bool> Value::as_bool() const {
     return bool_;
 }
 
-const std::string* Value::as_string() const { return kind_ == Kind::String ? &text_ : nullptr; }
+const std::string* Value::as_string() const {
+    return kind_ == Kind::String ? &text_ : nullptr;
+}
 
 bool Value::is_integer_text() const {
     return kind_ == Kind::Number && text_.find_first_of(".eE") == std::string::npos;
@@ -172,8 +177,8 @@ Value* Value::find(std::string_view key) {
 }
 
 std::size_t Value::count(std::string_view key) const {
-    return static_cast<std::size_t>(std::count_if(
-        members_.begin(), members_.end(), [&](const Member& m) { return m.first == key; }));
+    return static_cast<std::size_t>(std::count_if(members_.begin(), members_.end(),
+                                                  [&](const Member& m) { return m.first == key; }));
 }
 
 bool Value::has_duplicate_keys() const {
@@ -273,7 +278,7 @@ std::vector<std::string> number_tokens(std::string_view text) {
 }
 
 class Builder final : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     explicit Builder(std::vector<std::string> numbers) : numbers_(std::move(numbers)) {}
 
     Value result;
@@ -294,12 +299,13 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(Value::array()); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         error = ex.what();
         return false;
     }
 
-private:
+  private:
     bool number() {
         if (next_number_ >= numbers_.size()) {
             return false;
@@ -345,7 +351,8 @@ private:
 Result<Value> parse(std::string_view text) {
     // Every U+FEFF at the start is skipped, not just one.
     while (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-           static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+           static_cast<unsigned char>(text[1]) == 0xBB &&
+           static_cast<unsigned char>(text[2]) == 0xBF) {
         text.remove_prefix(3);
     }
     // nlohmann stops at a NUL byte as if the text ended there; a raw NUL is never valid JSON.

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,7 +24,7 @@ class Value;
 using Member = std::pair<std::string, Value>;
 
 class Value {
-public:
+  public:
     Value() = default;  // null
     static Value null() { return Value(); }
     static Value boolean(bool b);
@@ -80,7 +80,7 @@ public:
 
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     bool bool_ = false;
     std::string text_;  // string contents, or number text
@@ -126,7 +126,7 @@ SecretBuffer to_compact_secret(const Value& v, KeyOrder order = KeyOrder::AsStor
 std::string to_pretty(const Value& v, KeyOrder order = KeyOrder::AsStored, int indent = 2);
 
 // The number forms used by every writer.
-std::string format_f64(double d);  // shortest round-trip with ".0" on whole numbers
+std::string format_f64(double d);          // shortest round-trip with ".0" on whole numbers
 std::string quote(std::string_view utf8);  // a JSON string literal
 
 }  // namespace vellora::json

@@ -13,11 +13,12 @@ namespace vellora {
 void secure_zero(void* data, std::size_t size) noexcept;
 
 class SecretBuffer {
-public:
+  public:
     SecretBuffer() = default;
     explicit SecretBuffer(std::size_t size) : bytes_(size) {}
     SecretBuffer(const void* data, std::size_t size)
-        : bytes_(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size) {}
+        : bytes_(static_cast<const std::uint8_t*>(data),
+                 static_cast<const std::uint8_t*>(data) + size) {}
     explicit SecretBuffer(std::string_view text) : SecretBuffer(text.data(), text.size()) {}
     SecretBuffer(const SecretBuffer& other) : bytes_(other.bytes_) {}
     SecretBuffer(SecretBuffer&& other) noexcept : bytes_(std::move(other.bytes_)) {}
@@ -60,9 +61,11 @@ public:
         bytes_.shrink_to_fit();
     }
 
-    friend bool operator==(const SecretBuffer& a, const SecretBuffer& b) { return a.bytes_ == b.bytes_; }
+    friend bool operator==(const SecretBuffer& a, const SecretBuffer& b) {
+        return a.bytes_ == b.bytes_;
+    }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

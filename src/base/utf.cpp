@@ -158,7 +158,9 @@ bool decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp, std::siz
     return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) { append_utf8_impl(out, cp); }
+void append_utf8(std::string& out, char32_t cp) {
+    append_utf8_impl(out, cp);
+}
 
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
@@ -200,16 +202,20 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 std::string utf8_from_path(const std::filesystem::path& path) {
 #ifdef _WIN32
     const std::wstring& w = path.native();
-    return utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
+    return utf16_to_utf8_lossy(
+        std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
 #else
     return path.native();
 #endif
 }
 
 #ifdef _WIN32
-std::wstring utf8_to_wide(std::string_view text) { return to_wide(utf8_to_utf16_lossy(text)); }
+std::wstring utf8_to_wide(std::string_view text) {
+    return to_wide(utf8_to_utf16_lossy(text));
+}
 std::string wide_to_utf8(std::wstring_view text) {
-    return utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    return utf16_to_utf8_lossy(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 #endif
 

@@ -29,8 +29,12 @@ std::filesystem::path path_from_utf8(std::string_view text);
 std::string utf8_from_path(const std::filesystem::path& path);
 
 #ifdef _WIN32
-inline std::wstring to_wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
-inline std::u16string from_wide(std::wstring_view s) { return std::u16string(s.begin(), s.end()); }
+inline std::wstring to_wide(std::u16string_view s) {
+    return std::wstring(s.begin(), s.end());
+}
+inline std::u16string from_wide(std::wstring_view s) {
+    return std::u16string(s.begin(), s.end());
+}
 std::wstring utf8_to_wide(std::string_view text);
 std::string wide_to_utf8(std::wstring_view text);
 #endif

@@ -77,9 +77,8 @@ Rgb8 merge_column(const ColumnReads& reads, Rgb8 previous) noexcept {
 }
 
 bool apply_backdrop_reads(BackdropState& state,
-                          std::optional<std::span<const ColumnReads, 5>> reads,
-                          double items_width, double horizontal_padding,
-                          double content_width) noexcept {
+                          std::optional<std::span<const ColumnReads, 5>> reads, double items_width,
+                          double horizontal_padding, double content_width) noexcept {
     BackdropState next = state;
     if (reads) {
         for (std::size_t k = 0; k < next.samples.size(); ++k) {

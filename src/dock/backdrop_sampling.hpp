@@ -43,9 +43,9 @@ double system_area_fraction(double items_width, double horizontal_padding,
 
 // Where the dock stands when a round of sampling would start.
 struct BackdropSampleGeometry {
-    PixelPoint window;            // the dock window's screen position
-    double content_x_dip = 0;     // x0
-    double content_width = 0;     // W, DIP
+    PixelPoint window;         // the dock window's screen position
+    double content_x_dip = 0;  // x0
+    double content_width = 0;  // W, DIP
     double scale = 1;
     std::int32_t hide_offset = 0;  // auto-hide offset, whole pixels
     double slide_in_offset = 0;    // fractional pixels
@@ -64,7 +64,8 @@ struct BackdropSamplePoints {
 
 // None while the dock slides in, is pushed down by 2 x scale pixels or more, or is hidden: a
 // moving or hidden dock would read its own picture or the wrong place.
-std::optional<BackdropSamplePoints> backdrop_sample_points(const BackdropSampleGeometry& g) noexcept;
+std::optional<BackdropSamplePoints> backdrop_sample_points(
+    const BackdropSampleGeometry& g) noexcept;
 
 // What was read in one column: up to two colours (a row covered by another window or a failed
 // read gives none).
@@ -85,8 +86,8 @@ struct BackdropState {
 // Takes one round of reads (none when the screen could not be read at all: the samples stay and
 // the flag is derived again from them) into the state; true when a sample byte or the flag
 // changed, which asks for a repaint.
-bool apply_backdrop_reads(BackdropState& state, std::optional<std::span<const ColumnReads, 5>> reads,
-                          double items_width, double horizontal_padding,
-                          double content_width) noexcept;
+bool apply_backdrop_reads(BackdropState& state,
+                          std::optional<std::span<const ColumnReads, 5>> reads, double items_width,
+                          double horizontal_padding, double content_width) noexcept;
 
 }  // namespace vellora::dock

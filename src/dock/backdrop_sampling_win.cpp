@@ -39,9 +39,8 @@ bool sample_backdrop_colors(BackdropState& state, const BackdropSampling& sampli
         reads[k].lower = read_row(screen, sampling, x, points->row_lower);
     }
     ReleaseDC(nullptr, screen);
-    return apply_backdrop_reads(state, std::span<const ColumnReads, 5>(reads),
-                                sampling.items_width, sampling.horizontal_padding,
-                                content_width);
+    return apply_backdrop_reads(state, std::span<const ColumnReads, 5>(reads), sampling.items_width,
+                                sampling.horizontal_padding, content_width);
 }
 
 }  // namespace vellora::dock

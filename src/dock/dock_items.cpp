@@ -29,7 +29,8 @@ bool has_stem(const std::optional<std::string>& path, std::string_view stem) {
     return s && equals_ignore_ascii_case(*s, stem);
 }
 
-bool optional_texts_equal(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+bool optional_texts_equal(const std::optional<std::string>& a,
+                          const std::optional<std::string>& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
@@ -41,9 +42,9 @@ bool windows_equal(const shell::WindowEntry& a, const shell::WindowEntry& b) {
 }
 
 bool items_equal(const shell::DockItem& a, const shell::DockItem& b) {
-    if (a.Background != b.Background || a.InTray != b.InTray || a.Id != b.Id ||
-        a.Name != b.Name || a.LaunchItem != b.LaunchItem ||
-        !optional_texts_equal(a.ImagePath, b.ImagePath) || a.windows.size() != b.windows.size()) {
+    if (a.Background != b.Background || a.InTray != b.InTray || a.Id != b.Id || a.Name != b.Name ||
+        a.LaunchItem != b.LaunchItem || !optional_texts_equal(a.ImagePath, b.ImagePath) ||
+        a.windows.size() != b.windows.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.windows.size(); ++i) {
@@ -86,9 +87,8 @@ std::size_t dock_item_capacity(const appearance::Appearance& appearance, double 
     const double available =
         width_dip - kBarInsetDip - 2 * appearance.horizontalPadding - system_area_width_dip;
     const double icon = std::clamp(0.75 * appearance.iconSize, 24.0, 32.0);
-    const double fits =
-        std::floor((kItemGapDip + std::max(available, kMinimumAvailableDip)) /
-                   (icon + kItemGapDip + kItemExtraDip));
+    const double fits = std::floor((kItemGapDip + std::max(available, kMinimumAvailableDip)) /
+                                   (icon + kItemGapDip + kItemExtraDip));
     // A NaN width or icon size leaves the dock at its smallest capacity rather than undefined.
     if (!(fits >= static_cast<double>(kMinimumCapacity))) {
         return kMinimumCapacity;
@@ -114,8 +114,8 @@ shell::DockItem make_overflow_item(std::span<const shell::DockItem> overflow) {
     return item;
 }
 
-void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance, double width_dip,
-                      double system_area_width_dip, const UrgencyFacts& urgency) {
+void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance,
+                      double width_dip, double system_area_width_dip, const UrgencyFacts& urgency) {
     const std::size_t capacity = dock_item_capacity(appearance, width_dip, system_area_width_dip);
     std::vector<shell::DockItem> shown;
     shown.reserve(lists.all.size());
@@ -206,7 +206,8 @@ appearance::App clone_app(const shell::DockItem& item) {
     return static_cast<const appearance::App&>(item);
 }
 
-bool saved_order_less(const RunningOrder& order, const shell::DockItem& a, const shell::DockItem& b) {
+bool saved_order_less(const RunningOrder& order, const shell::DockItem& a,
+                      const shell::DockItem& b) {
     const auto ia = order.find(a.Id);
     const auto ib = order.find(b.Id);
     if (ia == order.end()) {

@@ -65,8 +65,8 @@ shell::DockItem make_overflow_item(std::span<const shell::DockItem> overflow);
 // Rebuilds the visible and overflow lists from all items. The first and last items always stay;
 // the middle ones keep their places in order, except that urgent ones beyond the room push out
 // the last kept ones that are not urgent.
-void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance, double width_dip,
-                      double system_area_width_dip, const UrgencyFacts& urgency);
+void build_dock_items(DockItemLists& lists, const appearance::Appearance& appearance,
+                      double width_dip, double system_area_width_dip, const UrgencyFacts& urgency);
 
 // Field by field, windows in order; lists of different lengths are unequal.
 bool dock_items_equal(std::span<const shell::DockItem> a, std::span<const shell::DockItem> b);
@@ -78,7 +78,8 @@ bool same_item_structure(std::span<const shell::DockItem> a, std::span<const she
 appearance::App clone_app(const shell::DockItem& item);
 
 // Items with an order number come first, by number; the others keep their places after them.
-bool saved_order_less(const RunningOrder& order, const shell::DockItem& a, const shell::DockItem& b);
+bool saved_order_less(const RunningOrder& order, const shell::DockItem& a,
+                      const shell::DockItem& b);
 
 // Indexes [begin, end) of the running apps without a pin. `shown_pin_count` is the number of
 // pins that are not resident apps.

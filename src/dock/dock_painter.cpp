@@ -29,17 +29,18 @@ float f(double v) {
     return static_cast<float>(v);
 }
 
-GradientStop stop(float position, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                  std::uint8_t a) {
+GradientStop stop(float position, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     return GradientStop{position, r, g, b, a};
 }
 
 GradientStop stop(float position, appearance::PackedColor c, std::uint8_t a) {
-    return GradientStop{position, appearance::color_red(c), appearance::color_green(c), appearance::color_blue(c), a};
+    return GradientStop{position, appearance::color_red(c), appearance::color_green(c),
+                        appearance::color_blue(c), a};
 }
 
 ColorF packed(appearance::PackedColor c) {
-    return rgba(appearance::color_red(c), appearance::color_green(c), appearance::color_blue(c), appearance::color_alpha(c));
+    return rgba(appearance::color_red(c), appearance::color_green(c), appearance::color_blue(c),
+                appearance::color_alpha(c));
 }
 
 // A square in pixels from DIP left, top and side.
@@ -75,27 +76,28 @@ void paint_plate(Canvas& c, const DockFrameInput& in, const Geometry& g) {
     const double s = g.s;
     const RectF plate{f(g.x0 * s), f(g.y0 * s), f((g.x0 + g.W) * s), f(kDockBarLineDip * s)};
     const float radius = f(in.corner_radius * s);
-    const appearance::PackedColor colour = in.glass ? appearance::glass_plate_color(in.background, in.light_theme)
-                                        : appearance::solid_plate_color(in.background, in.light_theme);
+    const appearance::PackedColor colour =
+        in.glass ? appearance::glass_plate_color(in.background, in.light_theme)
+                 : appearance::solid_plate_color(in.background, in.light_theme);
     c.fill_rounded_rect(plate, radius, packed(colour));
 
     const float top = plate.top;
     const float bottom = plate.bottom;
-    auto sheen = in.light_theme
-                     ? graphics::vertical_gradient(top, bottom,
-                                                   {stop(0, 240, 255, 248, 8),
-                                                    stop(0.32f, 240, 255, 248, 0),
-                                                    stop(1, 240, 255, 248, 4)})
-                     : graphics::vertical_gradient(top, bottom,
-                                                   {stop(0, 228, 248, 238, 5),
-                                                    stop(0.45f, 0, 0, 0, 0), stop(1, 0, 0, 0, 10)});
+    auto sheen =
+        in.light_theme
+            ? graphics::vertical_gradient(top, bottom,
+                                          {stop(0, 240, 255, 248, 8), stop(0.32f, 240, 255, 248, 0),
+                                           stop(1, 240, 255, 248, 4)})
+            : graphics::vertical_gradient(
+                  top, bottom,
+                  {stop(0, 228, 248, 238, 5), stop(0.45f, 0, 0, 0, 0), stop(1, 0, 0, 0, 10)});
     c.fill_rounded_rect(plate, radius, sheen);
 
     const std::uint8_t rim_alpha = in.light_theme ? 95 : 115;
-    auto rim = graphics::vertical_gradient(
-        top, bottom,
-        {stop(0, 243, 255, 249, 20), stop(0.29f, 0, 5, 4, rim_alpha),
-         stop(0.71f, 0, 5, 4, rim_alpha), stop(1, 230, 250, 240, 15)});
+    auto rim =
+        graphics::vertical_gradient(top, bottom,
+                                    {stop(0, 243, 255, 249, 20), stop(0.29f, 0, 5, 4, rim_alpha),
+                                     stop(0.71f, 0, 5, 4, rim_alpha), stop(1, 230, 250, 240, 15)});
     c.stroke_rounded_rect(plate.inset(0.5f), std::max(radius - 0.5f, 0.0f), 1, rim);
 
     // Edge glints: the tints of the backdrop along the top and bottom edges, between the
@@ -114,9 +116,10 @@ void paint_plate(Canvas& c, const DockFrameInput& in, const Geometry& g) {
     Brush glint = graphics::linear_gradient(
         PointF{f(left), top}, PointF{f(right), top},
         {stop(0, tint[0], 0), stop(0.08f, tint[0], appearance::color_alpha(tint[0])),
-         stop(0.29f, tint[1], appearance::color_alpha(tint[1])), stop(0.5f, tint[2], appearance::color_alpha(tint[2])),
-         stop(0.71f, tint[3], appearance::color_alpha(tint[3])), stop(0.92f, tint[4], appearance::color_alpha(tint[4])),
-         stop(1, tint[4], 0)});
+         stop(0.29f, tint[1], appearance::color_alpha(tint[1])),
+         stop(0.5f, tint[2], appearance::color_alpha(tint[2])),
+         stop(0.71f, tint[3], appearance::color_alpha(tint[3])),
+         stop(0.92f, tint[4], appearance::color_alpha(tint[4])), stop(1, tint[4], 0)});
     const float l = f(left);
     const float rr = f(right);
     c.fill_rect(RectF{l, top, rr, top + 1.15f}, glint);
@@ -159,14 +162,14 @@ void paint_tile(Canvas& c, const Square& sq, double s, std::uint8_t style) {
         c.fill_rounded_rect(square, radius, rgba(255, 255, 255));
         return;
     }
-    c.fill_rounded_rect(square, radius,
-                        graphics::vertical_gradient(square.top, square.bottom,
-                                                    {stop(0, 44, 48, 58, 255),
-                                                     stop(1, 22, 25, 32, 255)}));
-    c.stroke_rounded_rect(square.inset(0.5f), std::max(radius - 0.5f, 0.0f), 1,
-                          graphics::vertical_gradient(square.top, square.bottom,
-                                                      {stop(0, 255, 255, 255, 68),
-                                                       stop(1, 255, 255, 255, 16)}));
+    c.fill_rounded_rect(
+        square, radius,
+        graphics::vertical_gradient(square.top, square.bottom,
+                                    {stop(0, 44, 48, 58, 255), stop(1, 22, 25, 32, 255)}));
+    c.stroke_rounded_rect(
+        square.inset(0.5f), std::max(radius - 0.5f, 0.0f), 1,
+        graphics::vertical_gradient(square.top, square.bottom,
+                                    {stop(0, 255, 255, 255, 68), stop(1, 255, 255, 255, 16)}));
 }
 
 // The first character of a UTF-8 name.
@@ -238,8 +241,9 @@ void paint_divider(Canvas& c, const DockFrameInput& in, const Geometry& g, const
     const float top = f((yc - 11) * s);
     const float bottom = f((yc + 11) * s);
     const std::uint8_t a = in.light_theme ? 94 : 102;
-    const std::array<std::uint8_t, 3> tone = light_local ? std::array<std::uint8_t, 3>{35, 39, 48}
-                                                         : std::array<std::uint8_t, 3>{255, 255, 255};
+    const std::array<std::uint8_t, 3> tone = light_local
+                                                 ? std::array<std::uint8_t, 3>{35, 39, 48}
+                                                 : std::array<std::uint8_t, 3>{255, 255, 255};
     auto fill = graphics::vertical_gradient(
         top, bottom,
         {stop(0, tone[0], tone[1], tone[2], 0), stop(0.3f, tone[0], tone[1], tone[2], a),
@@ -281,7 +285,8 @@ void paint_running_mark(Canvas& c, const Geometry& g, const Square& sq, std::uin
     const double cy = g.y0 + g.H - 6.5;
     const RectF mark{f((cx - m.width / 2) * s), f((cy - m.height / 2) * s),
                      f((cx + m.width / 2) * s), f((cy + m.height / 2) * s)};
-    c.fill_rounded_rect(mark, f(m.height / 2 * s), light_local ? m.light_backdrop : m.dark_backdrop);
+    c.fill_rounded_rect(mark, f(m.height / 2 * s),
+                        light_local ? m.light_backdrop : m.dark_backdrop);
 }
 
 // Whether the backdrop behind the square's centre is light.
@@ -300,9 +305,9 @@ double launch_hop(const LaunchHopInput& launch, Instant now) noexcept {
         if (launch.tracker_finished) {
             return 0;
         }
-        const auto t = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           now - launch.tracker_started)
-                           .count();
+        const auto t =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - launch.tracker_started)
+                .count();
         const double phase = static_cast<double>(((t % 580'000'000) + 580'000'000) % 580'000'000);
         const double b = std::min(phase / 430'000'000.0, 1.0);
         return -44 * b * (1 - b);
@@ -391,15 +396,14 @@ Result<void> paint_dock_frame(Canvas& c, const DockFrameInput& in, const DockPai
 
     if (in.notice) {
         const double cx = g.x0 + g.W / 2;
-        c.fill_rounded_rect(RectF{f((cx - 84) * s), f((g.y0 - 30) * s), f((cx + 84) * s),
-                                  f((g.y0 - 7) * s)},
-                            f(7 * s),
-                            in.light_theme ? rgba(248, 250, 253, 242) : rgba(27, 29, 33, 235));
-        c.draw_text(*in.notice,
-                    RectF{f((cx - 73) * s), f((g.y0 - 27) * s), f((cx + 77) * s),
-                          f((g.y0 - 7) * s)},
-                    graphics::body_text_format(),
-                    in.light_theme ? rgba(24, 28, 36, 255) : rgba(244, 245, 247, 255));
+        c.fill_rounded_rect(
+            RectF{f((cx - 84) * s), f((g.y0 - 30) * s), f((cx + 84) * s), f((g.y0 - 7) * s)},
+            f(7 * s), in.light_theme ? rgba(248, 250, 253, 242) : rgba(27, 29, 33, 235));
+        c.draw_text(
+            *in.notice,
+            RectF{f((cx - 73) * s), f((g.y0 - 27) * s), f((cx + 77) * s), f((g.y0 - 7) * s)},
+            graphics::body_text_format(),
+            in.light_theme ? rgba(24, 28, 36, 255) : rgba(244, 245, 247, 255));
         VELLORA_TRY(c.status());
     }
 

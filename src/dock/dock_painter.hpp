@@ -58,17 +58,17 @@ struct PaintItem {
 struct DockFrameInput {
     double scale = 1;
     DockMetrics metrics;
-    double content_x = 0;          // x0: the content's left edge in the window, DIP
-    double corner_radius = 0;      // R, DIP
+    double content_x = 0;           // x0: the content's left edge in the window, DIP
+    double corner_radius = 0;       // R, DIP
     double horizontal_padding = 0;  // P, DIP
-    std::string background;        // the style's background colour text
+    std::string background;         // the style's background colour text
     bool light_theme = false;
-    bool glass = false;            // the glass backdrop window exists
-    bool light_backdrop = false;   // the system area's flag, with hysteresis
+    bool glass = false;           // the glass backdrop window exists
+    bool light_backdrop = false;  // the system area's flag, with hysteresis
     BackdropSamples samples{};
     std::vector<ItemFrame> frames;  // live frames, one per slot, Start first
     std::vector<PaintItem> items;
-    bool start_highlight = false;   // Start menu open or expected, or its context menu showing
+    bool start_highlight = false;       // Start menu open or expected, or its context menu showing
     std::optional<std::string> notice;  // the notice pill, when no popup is open
     std::optional<double> drop_marker;  // DIP from x0
     bool show_wave = false;  // the system area shows media and nothing maximised covers the dock

@@ -69,17 +69,16 @@ std::int32_t dock_band_height(double bottom_gap, double icon_size, double scale)
     return saturate(height);
 }
 
-std::optional<app_runtime::AppBarRequest> dock_band_request(const BandConditions& conditions,
-                                               const PixelRect& monitor,
-                                               const appearance::Appearance& effective,
-                                               const std::optional<appearance::Controls>& live_controls,
-                                               double scale) {
+std::optional<app_runtime::AppBarRequest> dock_band_request(
+    const BandConditions& conditions, const PixelRect& monitor,
+    const appearance::Appearance& effective,
+    const std::optional<appearance::Controls>& live_controls, double scale) {
     if (!dock_band_wanted(conditions)) {
         return std::nullopt;
     }
     const double icon_size = live_controls ? live_controls->iconSize : effective.iconSize;
-    return app_runtime::AppBarRequest{.monitor = monitor,
-                         .height = dock_band_height(effective.bottomGap, icon_size, scale)};
+    return app_runtime::AppBarRequest{
+        .monitor = monitor, .height = dock_band_height(effective.bottomGap, icon_size, scale)};
 }
 
 PixelRect placement_rectangle(const PixelRect& work, const PixelRect& monitor,

@@ -62,11 +62,10 @@ std::int32_t dock_band_height(double bottom_gap, double icon_size, double scale)
 
 // The request for the strip, or nothing when the strip is not wanted (a registered one is then
 // removed). The bar height follows the live size controls while the settings window drags them.
-std::optional<app_runtime::AppBarRequest> dock_band_request(const BandConditions& conditions,
-                                               const PixelRect& monitor,
-                                               const appearance::Appearance& effective,
-                                               const std::optional<appearance::Controls>& live_controls,
-                                               double scale);
+std::optional<app_runtime::AppBarRequest> dock_band_request(
+    const BandConditions& conditions, const PixelRect& monitor,
+    const appearance::Appearance& effective,
+    const std::optional<appearance::Controls>& live_controls, double scale);
 
 // The rectangle the dock is centred in: the work area, narrowed to the strip the shell accepted
 // for the band, and reaching down to the monitor's bottom edge while the taskbar is hidden.

@@ -72,7 +72,8 @@ std::optional<std::int32_t> live_dock_window_bottom() {
     return static_cast<std::int32_t>(rect.bottom);
 }
 
-std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
+std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>& band,
+                                         HWND dock_window,
                                          const std::optional<app_runtime::AppBarRequest>& request) {
     if (!request) {
         if (band) {
@@ -86,8 +87,8 @@ std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>
     return app_runtime::update_appbar(*band, request->monitor, request->height);
 }
 
-Result<PixelRect> reserve_band_and_place(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
-                                         const BandConditions& conditions,
+Result<PixelRect> reserve_band_and_place(std::optional<app_runtime::AppBarState>& band,
+                                         HWND dock_window, const BandConditions& conditions,
                                          const MonitorMetrics& measured,
                                          const appearance::Appearance& effective,
                                          const std::optional<appearance::Controls>& live_controls) {

@@ -29,13 +29,14 @@ std::optional<std::int32_t> live_dock_window_bottom();
 
 // Carries out a band request for the dock window: the registration is set up once and kept up to
 // date, or removed when no band is wanted. Returns the rectangle the shell accepted.
-std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
+std::optional<PixelRect> apply_dock_band(std::optional<app_runtime::AppBarState>& band,
+                                         HWND dock_window,
                                          const std::optional<app_runtime::AppBarRequest>& request);
 
 // The band decision carried out and the rectangle the dock is centred in: without a band the
 // work area is read again, since removing the band gives its strip back to the monitor.
-Result<PixelRect> reserve_band_and_place(std::optional<app_runtime::AppBarState>& band, HWND dock_window,
-                                         const BandConditions& conditions,
+Result<PixelRect> reserve_band_and_place(std::optional<app_runtime::AppBarState>& band,
+                                         HWND dock_window, const BandConditions& conditions,
                                          const MonitorMetrics& measured,
                                          const appearance::Appearance& effective,
                                          const std::optional<appearance::Controls>& live_controls);

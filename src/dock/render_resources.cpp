@@ -78,8 +78,8 @@ Result<std::array<graphics::GlyphGeometry, kDockGlyphCount>> build_dock_glyphs()
 std::array<graphics::TextFormat, kDockTextStyleCount> build_dock_text_formats(double scale) {
     std::array<graphics::TextFormat, kDockTextStyleCount> formats;
     for (std::size_t i = 0; i < kDockTextStyleCount; ++i) {
-        formats[i] = dock_text_format(scale, kFormats[i].size, kFormats[i].centred,
-                                      kFormats[i].weight);
+        formats[i] =
+            dock_text_format(scale, kFormats[i].size, kFormats[i].centred, kFormats[i].weight);
     }
     return formats;
 }

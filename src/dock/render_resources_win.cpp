@@ -14,8 +14,7 @@ void destroy_icon(graphics::NativeIconHandle handle) noexcept {
 
 }  // namespace
 
-Result<DockRenderer> build_render_resources(std::int32_t width, std::int32_t height,
-                                            double scale) {
+Result<DockRenderer> build_render_resources(std::int32_t width, std::int32_t height, double scale) {
     auto surface = graphics::CanvasSurface::create(width, height, true);
     if (!surface) {
         return std::move(surface).error();

@@ -102,14 +102,12 @@ json::Value build_run_report(const RunReportInput& in) {
     report.set("settings_error", optional_text(in.settings_error));
     report.set("menu", in.menu ? text_array(*in.menu) : Value::null());
     report.set("quick", in.quick ? report_quick_popup(*in.quick) : Value::null());
-    report.set("quick_state",
-               in.quick && in.quick->state ? *in.quick->state : Value::null());
+    report.set("quick_state", in.quick && in.quick->state ? *in.quick->state : Value::null());
     report.set("window",
                in.window ? report_main_window(in.dock_enabled, *in.window) : Value::null());
     report.set("audio_packets", Value::number_u64(in.audio_packets));
     report.set("voiced_frames", Value::number_u64(in.voiced_frames));
-    report.set("audio_error",
-               in.audio_error ? Value::number_i64(*in.audio_error) : Value::null());
+    report.set("audio_error", in.audio_error ? Value::number_i64(*in.audio_error) : Value::null());
     report.set("private_working_set", Value::number_u64(in.private_working_set));
     report.set("private_commit", Value::number_u64(in.private_commit));
     return report;

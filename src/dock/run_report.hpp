@@ -16,14 +16,14 @@ namespace vellora::dock {
 
 // The variant names the report writes for the panels' pages and the settings window's places;
 // values beyond the last name give an empty text.
-std::string_view quick_page_name(std::uint8_t page) noexcept;         // 0..7
+std::string_view quick_page_name(std::uint8_t page) noexcept;           // 0..7
 std::string_view settings_feature_name(std::uint8_t feature) noexcept;  // 0..3
 std::string_view settings_section_name(std::uint8_t section) noexcept;  // 0..2
 
 // The quick-controls panel while it is open.
 struct QuickPopupReport {
     std::uint8_t page = 0;
-    std::array<bool, 3> known{};  // whether each of its three device states is known, in order
+    std::array<bool, 3> known{};       // whether each of its three device states is known, in order
     std::optional<json::Value> state;  // what the panel reports of itself, if anything
 };
 

@@ -60,7 +60,8 @@ std::optional<PreviewedBefore> previewed_before(const ItemModel& model) {
 
 // The previewed item's windows changed: the item now in its place is another one, or it lost
 // or gained windows.
-bool previewed_windows_changed(const PreviewedBefore& before, std::span<const shell::DockItem> all) {
+bool previewed_windows_changed(const PreviewedBefore& before,
+                               std::span<const shell::DockItem> all) {
     if (!before.all_index || *before.all_index >= all.size()) {
         return before.all_index.has_value();
     }
@@ -86,8 +87,8 @@ bool light_theme_for(std::uint8_t theme, std::optional<std::uint32_t> apps_use_l
 
 bool scan_matches_settings(const shell::ScanResult& scan, std::span<const appearance::App> pins,
                            bool show_wallpaper_engine) {
-    return scan.show_wallpaper_engine == show_wallpaper_engine &&
-           scan.pins.size() == pins.size() && appearance::pins_equal(scan.pins, pins);
+    return scan.show_wallpaper_engine == show_wallpaper_engine && scan.pins.size() == pins.size() &&
+           appearance::pins_equal(scan.pins, pins);
 }
 
 void spawn_window_scan(ItemModel& model, RefreshServices& services) {
@@ -102,8 +103,8 @@ void spawn_window_scan(ItemModel& model, RefreshServices& services) {
     }
 }
 
-Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
-                                bool has_media_session, std::optional<shell::ScanResult> scan) {
+Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services, bool has_media_session,
+                                std::optional<shell::ScanResult> scan) {
     const bool lighting_before = services.preferences().LightingEnabled;
     bool layout_changed = services.reload_settings();
     if (services.preferences().LightingEnabled != lighting_before) {
@@ -164,8 +165,8 @@ Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
 
     const std::uint8_t theme = services.preferences().Theme;
     const bool follows_system = theme != 1 && theme != 2;
-    const bool light = light_theme_for(
-        theme, follows_system ? services.apps_use_light_theme() : std::nullopt);
+    const bool light =
+        light_theme_for(theme, follows_system ? services.apps_use_light_theme() : std::nullopt);
     if (light != model.light_theme) {
         model.light_theme = light;
         services.sample_backdrop_colors();
@@ -187,10 +188,10 @@ Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
         VELLORA_TRY(services.relayout(services.preferences().FollowCursorMonitor));
     } else if (content_changed) {
         const UrgencyFacts urgency{model.flashing_windows, model.unread_badge};
-        build_dock_items(model.items, services.appearance(), services.placement_width_dip(),
-                         system_area_width_dip(services.preferences().ShowNotificationBell,
-                                               model.media_shown),
-                         urgency);
+        build_dock_items(
+            model.items, services.appearance(), services.placement_width_dip(),
+            system_area_width_dip(services.preferences().ShowNotificationBell, model.media_shown),
+            urgency);
     }
 
     if (previewed && model.previewed_item) {

@@ -59,7 +59,7 @@ class RefreshServices {
                                    Sender<shell::ScanResult> reply) = 0;
     // A scan on the calling thread, and the status read now.
     virtual std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App> pins,
-                                                       bool show_wallpaper_engine) = 0;
+                                                              bool show_wallpaper_engine) = 0;
     virtual shell::StatusSnapshot read_status_snapshot() = 0;
 
     // Absent without a settings window.
@@ -105,13 +105,12 @@ void spawn_window_scan(ItemModel& model, RefreshServices& services);
 
 // Rebuilds the item lists, status, theme and layout; true when anything shown changed. A scan
 // made from other settings than the current ones is dropped and a new scan started.
-Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services,
-                                bool has_media_session, std::optional<shell::ScanResult> scan);
+Result<bool> refresh_dock_state(ItemModel& model, RefreshServices& services, bool has_media_session,
+                                std::optional<shell::ScanResult> scan);
 
 // Takes a finished scan, if any: pending launches are matched against it first; it is applied
 // only while nothing is pressed, dragged or shown in a context menu.
-Result<bool> apply_window_scan(ItemModel& model, RefreshServices& services,
-                               bool has_media_session);
+Result<bool> apply_window_scan(ItemModel& model, RefreshServices& services, bool has_media_session);
 
 // The cadence of scans from the frame tick: every 200 ms while a started launch waits for its
 // window, else every second while nothing is pressed, dragged or shown in a context menu.

@@ -13,7 +13,7 @@ constexpr std::uint16_t kLanguageKorean = 0x12;
 constexpr std::uint32_t kImeModeNative = 0x1;
 
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"日", "一", "二", "三",
-                                                          "四", "五", "六"};
+                                                           "四", "五", "六"};
 
 }  // namespace
 
@@ -24,8 +24,7 @@ std::string status_time_text(const LocalTime& time) {
 }
 
 std::string status_date_text(const LocalTime& time) {
-    const std::size_t weekday =
-        static_cast<std::size_t>(((time.weekday % 7) + 7) % 7);
+    const std::size_t weekday = static_cast<std::size_t>(((time.weekday % 7) + 7) % 7);
     return std::to_string(time.month) + "月" + std::to_string(time.day) + "日 周" +
            std::string(kWeekdayNames[weekday]);
 }

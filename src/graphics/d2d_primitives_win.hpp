@@ -2,9 +2,9 @@
 // The drawing primitives on a DcRenderTarget, between begin_draw and end_draw. Everything is in
 // pixels; a primitive that takes a colour recolours the target's one brush first.
 
+#include <windows.h>
 #include <d2d1.h>
 #include <dwrite.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <span>

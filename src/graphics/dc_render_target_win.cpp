@@ -207,7 +207,8 @@ bool compose_icon(const DcRenderTarget& target, HICON icon, std::int32_t x, std:
             const std::uint32_t w = on_white->pixels()[i];
             int spread = 0;
             for (int shift = 0; shift < 24; shift += 8) {
-                spread += static_cast<int>((w >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+                spread +=
+                    static_cast<int>((w >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
             }
             const int alpha = std::clamp(255 - (spread + 1) / 3, 0, 255);
             if (alpha == 0) {
@@ -216,8 +217,8 @@ bool compose_icon(const DcRenderTarget& target, HICON icon, std::int32_t x, std:
             std::uint32_t& out = dst[static_cast<std::size_t>(sy) * surface.width() + sx];
             std::uint32_t mixed = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const int src = shift == 24 ? alpha
-                                            : std::min(static_cast<int>((b >> shift) & 0xFF), alpha);
+                const int src =
+                    shift == 24 ? alpha : std::min(static_cast<int>((b >> shift) & 0xFF), alpha);
                 const int under = static_cast<int>((out >> shift) & 0xFF);
                 const int value = src + (under * (255 - alpha) + 127) / 255;
                 mixed |= static_cast<std::uint32_t>(std::min(value, 255)) << shift;

@@ -2,9 +2,9 @@
 // A software Direct2D render target bound to a DibSurface at 96 DPI (one unit per pixel), with
 // the one solid brush, the round stroke style and the two ready text formats every window uses.
 
+#include <windows.h>
 #include <d2d1.h>
 #include <dwrite.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <optional>

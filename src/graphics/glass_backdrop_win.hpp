@@ -4,8 +4,8 @@
 // Composition is missing on Wine and older systems; every operation then fails cleanly and the
 // caller draws its opaque look instead.
 
-#include <inspectable.h>
 #include <windows.h>
+#include <inspectable.h>
 
 #include "base/com_win.hpp"
 #include "base/error.hpp"

@@ -2,8 +2,8 @@
 // PathData as a Direct2D path geometry (figures begin filled; the fill mode is Direct2D's
 // default, alternate).
 
-#include <d2d1.h>
 #include <windows.h>
+#include <d2d1.h>
 
 #include "base/com_win.hpp"
 #include "base/error.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // DirectWrite text formats: "Segoe UI", locale "zh-CN", as every window makes them.
 
-#include <dwrite.h>
 #include <windows.h>
+#include <dwrite.h>
 
 #include "base/com_win.hpp"
 #include "base/error.hpp"

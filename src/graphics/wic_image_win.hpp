@@ -3,8 +3,8 @@
 // (PNG and the other formats WIC knows) and icon handles. The calling thread must have COM
 // initialised.
 
-#include <wincodec.h>
 #include <windows.h>
+#include <wincodec.h>
 
 #include <cstdint>
 #include <optional>

@@ -69,8 +69,7 @@ class HttpsTransport {
     // kMaxHttpBody, a body that does not decode, a refused header value).
     virtual Result<HttpsReply> send(const HttpsRequest& request) = 0;
     // A session whose requests share a cookie store. An empty user agent sends none.
-    virtual Result<std::unique_ptr<HttpsSession>> open_session(
-        const SecretBuffer& user_agent) = 0;
+    virtual Result<std::unique_ptr<HttpsSession>> open_session(const SecretBuffer& user_agent) = 0;
 };
 
 // A value that may go into a request line or header: no NUL, CR or LF.

@@ -212,7 +212,7 @@ Result<SecretBuffer> read_http_body(HINTERNET request) {
 }
 
 std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index,
-                                             std::size_t max_bytes) {
+                                              std::size_t max_bytes) {
     DWORD size = 0;
     DWORD at = index;
     (void)WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX,

@@ -27,6 +27,6 @@ Result<SecretBuffer> read_http_body(HINTERNET request);
 // One response header as UTF-8 text (unpaired surrogates become U+FFFD, trailing NULs dropped);
 // none when it is absent, empty, oddly sized or above max_bytes of UTF-16.
 std::optional<SecretBuffer> query_header_text(HINTERNET request, DWORD query, DWORD index,
-                                             std::size_t max_bytes = 65536);
+                                              std::size_t max_bytes = 65536);
 
 }  // namespace vellora::lighting

@@ -1,16 +1,17 @@
+#include <windows.h>
+
 #include "main/app_modes_win.hpp"
 
-#include <windows.h>
 #include <roapi.h>
 
 #include <optional>
 
 #include "app_runtime/instance_guard_win.hpp"
-#include "prototype_harness/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
+#include "prototype_harness/prototype_harness_win.hpp"
 #include "start_placement/shell_cloak_win.hpp"
 
 namespace vellora::main {
@@ -22,7 +23,9 @@ void set_thread_dpi_awareness_v2() {
     }
 }
 
-Result<std::string> run_dock(const RunOptions&) { return mode_not_built("the dock"); }
+Result<std::string> run_dock(const RunOptions&) {
+    return mode_not_built("the dock");
+}
 Result<std::string> run_prototype_harness(const RunOptions& options) {
     prototype_harness::HarnessOptions harness;
     harness.seconds = options.seconds;

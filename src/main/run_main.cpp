@@ -18,7 +18,8 @@ bool is_qr_image(const std::vector<std::uint8_t>& b) {
 }
 
 json::Value failed_report(const std::string& error) {
-    return json::Value::object({{"passed", json::Value::boolean(false)}, {"error", json::Value::string(error)}});
+    return json::Value::object(
+        {{"passed", json::Value::boolean(false)}, {"error", json::Value::string(error)}});
 }
 
 // Check modes 1, 2 and 4: the report value written compact with sorted keys.
@@ -60,8 +61,8 @@ Result<void> write_report_file(const std::filesystem::path& path, std::string_vi
 json::Value login_check_report(const std::optional<LoginCheckEvent>& first) {
     if (first && first->is_image) {
         const bool image = is_qr_image(first->image);
-        return json::Value::object(
-            {{"passed", json::Value::boolean(image)}, {"qr_image_received", json::Value::boolean(image)}});
+        return json::Value::object({{"passed", json::Value::boolean(image)},
+                                    {"qr_image_received", json::Value::boolean(image)}});
     }
     if (first && first->error) {
         return failed_report(*first->error);
@@ -79,8 +80,8 @@ json::Value run_login_check(const std::filesystem::path& folder, const ModeRunne
     }
     LoginCheckEvent first;
     const RecvStatus status = job->events.recv_for(first, modes.login_wait);
-    json::Value report =
-        login_check_report(status == RecvStatus::Value ? std::optional(std::move(first)) : std::nullopt);
+    json::Value report = login_check_report(
+        status == RecvStatus::Value ? std::optional(std::move(first)) : std::nullopt);
     // The login is never carried to its end and nothing waits for the worker.
     if (job->cancel) {
         job->cancel->store(true);
@@ -101,8 +102,9 @@ std::uint8_t run_main_with(const std::vector<std::u16string>& args, const ModeRu
             return 1;
         }
         const int mode = o.lighting_check == LightingCheckMode::Check ? 0 : 1;
-        Result<json::Value> r =
-            modes.lighting_self_test ? modes.lighting_self_test(mode) : Result<json::Value>(mode_not_built("the lighting self-test"));
+        Result<json::Value> r = modes.lighting_self_test
+                                    ? modes.lighting_self_test(mode)
+                                    : Result<json::Value>(mode_not_built("the lighting self-test"));
         return finish_check(*o.report, value_or_failure(std::move(r)));
     }
     if (o.login_check) {
@@ -118,8 +120,9 @@ std::uint8_t run_main_with(const std::vector<std::u16string>& args, const ModeRu
         if (!o.report) {
             return 1;
         }
-        Result<json::Value> r =
-            modes.verify_saved_wifi ? modes.verify_saved_wifi() : Result<json::Value>(mode_not_built("the Wi-Fi check"));
+        Result<json::Value> r = modes.verify_saved_wifi
+                                    ? modes.verify_saved_wifi()
+                                    : Result<json::Value>(mode_not_built("the Wi-Fi check"));
         return finish_check(*o.report, value_or_failure(std::move(r)));
     }
     if (o.guard_pid) {
@@ -129,7 +132,8 @@ std::uint8_t run_main_with(const std::vector<std::u16string>& args, const ModeRu
         return modes.run_taskbar_guard(*o.guard_pid, o.guard_ready_event.value_or(std::string()));
     }
 
-    Result<std::string> run = modes.run_app ? modes.run_app(o) : Result<std::string>(mode_not_built("the application"));
+    Result<std::string> run =
+        modes.run_app ? modes.run_app(o) : Result<std::string>(mode_not_built("the application"));
     if (!run.ok()) {
         if (o.report) {
             (void)write_report_file(*o.report, run.error().text());

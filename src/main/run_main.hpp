@@ -38,7 +38,8 @@ struct ModeRunners {
     std::function<Result<LoginCheckJob>(const std::filesystem::path& folder)> start_login_job;
     std::function<bool()> request_taskbar_restore;
     std::function<Result<json::Value>()> verify_saved_wifi;
-    std::function<std::uint8_t(std::uint32_t pid, const std::string& ready_event)> run_taskbar_guard;
+    std::function<std::uint8_t(std::uint32_t pid, const std::string& ready_event)>
+        run_taskbar_guard;
     std::function<Result<std::string>(const RunOptions&)> run_app;
     std::function<void(const std::string& message)> show_error_box;
     std::chrono::milliseconds login_wait{24000};

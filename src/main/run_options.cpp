@@ -28,8 +28,16 @@ std::optional<std::uint64_t> parse_magnitude(std::u16string_view digits) {
 }
 
 enum class Flag {
-    NativeApp, Background, Quit, Lighting, AppearancePreview, RestoreTaskbar, LightingCheck,
-    LightingVerify, LoginCheck, VerifyWifi
+    NativeApp,
+    Background,
+    Quit,
+    Lighting,
+    AppearancePreview,
+    RestoreTaskbar,
+    LightingCheck,
+    LightingVerify,
+    LoginCheck,
+    VerifyWifi
 };
 
 std::optional<Flag> flag_named(std::string_view name) {
@@ -38,12 +46,16 @@ std::optional<Flag> flag_named(std::string_view name) {
         Flag flag;
     };
     static constexpr Entry kFlags[] = {
-        {"--native-app", Flag::NativeApp},       {"--background", Flag::Background},
-        {"--quit", Flag::Quit},                  {"--lighting", Flag::Lighting},
+        {"--native-app", Flag::NativeApp},
+        {"--background", Flag::Background},
+        {"--quit", Flag::Quit},
+        {"--lighting", Flag::Lighting},
         {"--appearance-preview", Flag::AppearancePreview},
         {"--restore-taskbar", Flag::RestoreTaskbar},
-        {"--lighting-check", Flag::LightingCheck}, {"--lighting-verify", Flag::LightingVerify},
-        {"--lighting-login-check", Flag::LoginCheck}, {"--verify-saved-wifi", Flag::VerifyWifi},
+        {"--lighting-check", Flag::LightingCheck},
+        {"--lighting-verify", Flag::LightingVerify},
+        {"--lighting-login-check", Flag::LoginCheck},
+        {"--verify-saved-wifi", Flag::VerifyWifi},
     };
     for (const auto& e : kFlags) {
         if (e.name == name) {
@@ -118,7 +130,8 @@ std::optional<std::int64_t> parse_decimal_i64(std::u16string_view text) {
     if (!mag) {
         return std::nullopt;
     }
-    constexpr std::uint64_t kMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t kMaxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (negative) {
         if (*mag > kMaxPositive + 1) {
             return std::nullopt;

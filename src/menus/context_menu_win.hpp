@@ -14,10 +14,10 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
-#include "windowing/popup_window_win.hpp"
 #include "menus/menu_entry.hpp"
 #include "menus/menu_model.hpp"
 #include "menus/menu_painter.hpp"
+#include "windowing/popup_window_win.hpp"
 
 namespace vellora::menus {
 

@@ -1,6 +1,6 @@
-#include "prototype_harness/process_usage_win.hpp"
-
 #include <windows.h>
+
+#include "prototype_harness/process_usage_win.hpp"
 
 #include <psapi.h>
 

@@ -63,8 +63,8 @@ struct HarnessHover {
 
 struct HarnessHoverInput {
     Instant now{};
-    bool timed = false;                  // a run with a fixed duration: no hover at all
-    std::optional<PixelPoint> cursor;    // none when the cursor position could not be read
+    bool timed = false;                // a run with a fixed duration: no hover at all
+    std::optional<PixelPoint> cursor;  // none when the cursor position could not be read
     bool preview_shown = false;
     bool cursor_in_preview = false;
 };

@@ -1,6 +1,6 @@
-#include "prototype_harness/prototype_harness_win.hpp"
-
 #include <windows.h>
+
+#include "prototype_harness/prototype_harness_win.hpp"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -11,19 +11,19 @@
 #include <utility>
 #include <vector>
 
-#include "prototype_harness/media_track_win.hpp"
-#include "prototype_harness/process_usage_win.hpp"
-#include "prototype_harness/prototype_harness.hpp"
-#include "prototype_harness/prototype_harness_painter.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
-#include "windowing/window_class_win.hpp"
-#include "windowing/window_helpers_win.hpp"
+#include "prototype_harness/media_track_win.hpp"
+#include "prototype_harness/process_usage_win.hpp"
+#include "prototype_harness/prototype_harness.hpp"
+#include "prototype_harness/prototype_harness_painter.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
+#include "windowing/window_class_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora::prototype_harness {
 namespace {

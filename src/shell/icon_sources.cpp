@@ -129,8 +129,8 @@ std::vector<IconSource> item_icon_sources(const DockItem& item) {
     }
     if (is_apps_folder_launch_item(item.LaunchItem)) {
         const bool packaged = is_packaged_app_id(item.Id);
-        out.push_back({Kind::AppsFolderItem, item.LaunchItem, item.ImagePath.value_or(""),
-                       packaged});
+        out.push_back(
+            {Kind::AppsFolderItem, item.LaunchItem, item.ImagePath.value_or(""), packaged});
         if (packaged) {
             out.push_back({Kind::ParsingName, item.LaunchItem, {}, false});
         }

@@ -33,8 +33,15 @@ bool is_plain_relative_path(std::string_view path);
 
 // Package logo qualifiers, in order of preference; the empty one is the unqualified file.
 inline constexpr std::string_view kLogoQualifiers[] = {
-    "targetsize-64_altform-unplated", "targetsize-48_altform-unplated", "targetsize-64",
-    "targetsize-48", "scale-200", "", "scale-100", "scale-125", "scale-150",
+    "targetsize-64_altform-unplated",
+    "targetsize-48_altform-unplated",
+    "targetsize-64",
+    "targetsize-48",
+    "scale-200",
+    "",
+    "scale-100",
+    "scale-125",
+    "scale-150",
 };
 
 // The files to look for, in order: the install folder joined with the logo path, its stem

@@ -74,8 +74,8 @@ UniqueIcon png_icon(const std::wstring& path) {
     if (!has_png_signature(bytes)) {
         return {};
     }
-    return UniqueIcon(CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()),
-                                               TRUE, 0x30000, 64, 64, LR_DEFAULTCOLOR));
+    return UniqueIcon(CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), TRUE,
+                                               0x30000, 64, 64, LR_DEFAULTCOLOR));
 }
 
 UniqueIcon icon_from_image_factory(const std::wstring& name) {
@@ -149,13 +149,13 @@ std::optional<std::wstring> item_string(IShellItem2* item, const PROPERTYKEY& ke
 UniqueIcon apps_folder_item_icon(const IconSource& source) {
     ComPtr<IShellItem2> item;
     const std::wstring name = utf8_to_wide(source.text);
-    if (FAILED(SHCreateItemFromParsingName(name.c_str(), nullptr, IID_IShellItem2,
-                                           item.put_void())) ||
+    if (FAILED(
+            SHCreateItemFromParsingName(name.c_str(), nullptr, IID_IShellItem2, item.put_void())) ||
         !item) {
         return {};
     }
-    const auto path = source.packaged ? resolve_package_logo(item.get())
-                                      : read_property_bytes(item.get());
+    const auto path =
+        source.packaged ? resolve_package_logo(item.get()) : read_property_bytes(item.get());
     if (!path) {
         return {};
     }
@@ -221,8 +221,8 @@ UniqueIcon file_icon(std::string_view path, std::string_view fallback,
                 std::vector<wchar_t> buffer;
                 if (read_url_icon_file(wide, buffer) > 0) {
                     const auto icon_path = strict_utf8(buffer.data());
-                    const int index = static_cast<int>(GetPrivateProfileIntW(
-                        L"InternetShortcut", L"IconIndex", 0, wide.c_str()));
+                    const int index = static_cast<int>(
+                        GetPrivateProfileIntW(L"InternetShortcut", L"IconIndex", 0, wide.c_str()));
                     if (icon_path) {
                         if (auto icon = keep_readable_icon(load_icon_file(*icon_path, index))) {
                             return icon;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t kTextCapacity = 32768;
 
-std::string narrow(std::wstring_view w) { return utf16_to_utf8_lossy(from_wide(w)); }
+std::string narrow(std::wstring_view w) {
+    return utf16_to_utf8_lossy(from_wide(w));
+}
 
 // QueryInterface on a borrowed pointer; empty when the object does not have the interface.
 template <typename T>
@@ -63,8 +65,8 @@ std::optional<std::string> link_title(IShellLinkW* link) {
             }
         }
     }
-    if (const auto description = read_link_text(
-            [&](wchar_t* b, int n) { return link->GetDescription(b, n); })) {
+    if (const auto description =
+            read_link_text([&](wchar_t* b, int n) { return link->GetDescription(b, n); })) {
         if (auto resolved = resolve_indirect_string(*description)) {
             return resolved;
         }
@@ -205,8 +207,8 @@ std::optional<JumpListEntry> read_jump_item(IUnknown* object, bool task) {
         return std::nullopt;
     }
     entry.title = task ? strip_menu_accelerators(*title) : url_host_title(*title);
-    auto target = read_link_text(
-        [&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
+    auto target =
+        read_link_text([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
     if (!target) {
         target = item_display_name(link, SIGDN_DESKTOPABSOLUTEPARSING);
     }
@@ -216,9 +218,9 @@ std::optional<JumpListEntry> read_jump_item(IUnknown* object, bool task) {
     entry.target = std::move(*target);
     entry.arguments =
         read_link_text([&](wchar_t* b, int n) { return link->GetArguments(b, n); }).value_or("");
-    entry.working_folder =
-        read_link_text([&](wchar_t* b, int n) { return link->GetWorkingDirectory(b, n); })
-            .value_or("");
+    entry.working_folder = read_link_text([&](wchar_t* b, int n) {
+                               return link->GetWorkingDirectory(b, n);
+                           }).value_or("");
     int index = 0;
     entry.icon_path =
         read_link_text([&](wchar_t* b, int n) { return link->GetIconLocation(b, n, &index); });
@@ -232,8 +234,8 @@ std::optional<std::string> resolve_indirect_string(std::string_view text) {
     }
     std::vector<wchar_t> buffer(1024, L'\0');
     const std::wstring source = utf8_to_wide(text);
-    if (FAILED(SHLoadIndirectString(source.c_str(), buffer.data(),
-                                    static_cast<UINT>(buffer.size()), nullptr))) {
+    if (FAILED(SHLoadIndirectString(source.c_str(), buffer.data(), static_cast<UINT>(buffer.size()),
+                                    nullptr))) {
         return std::nullopt;
     }
     buffer.back() = L'\0';

@@ -3,8 +3,8 @@
 // executables under the desktop shell's process, everything else through the desktop's own
 // shell view so that Explorer opens it.
 
-#include <shobjidl.h>
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "shell/running_apps_win.hpp"
-
 #include <windows.h>
+
+#include "shell/running_apps_win.hpp"
 // tlhelp32.h needs the types above.
 #include <tlhelp32.h>
 

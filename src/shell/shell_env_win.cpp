@@ -1,6 +1,6 @@
-#include "shell/shell_env_win.hpp"
-
 #include <windows.h>
+
+#include "shell/shell_env_win.hpp"
 // These need the types above.
 #include <shobjidl.h>
 #include <tlhelp32.h>
@@ -9,12 +9,12 @@
 #include "base/path_text.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
-#include "windowing/window_helpers_win.hpp"
 #include "shell/executable_identity.hpp"
 #include "shell/launch_win.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/tray_actions_win.hpp"
 #include "shell/window_enum_win.hpp"
+#include "windowing/window_helpers_win.hpp"
 
 namespace vellora::shell {
 namespace {

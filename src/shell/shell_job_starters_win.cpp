@@ -1,6 +1,6 @@
-#include "shell/shell_job_starters_win.hpp"
-
 #include <windows.h>
+
+#include "shell/shell_job_starters_win.hpp"
 
 #include "base/com_win.hpp"
 #include "shell/activation.hpp"

@@ -1,6 +1,6 @@
-#include "shell/tray_actions_win.hpp"
-
 #include <windows.h>
+
+#include "shell/tray_actions_win.hpp"
 // These need the types above.
 #include <knownfolders.h>
 #include <shlobj.h>

@@ -16,9 +16,9 @@
 namespace vellora::shell {
 
 inline constexpr std::uint32_t kPreviewMaxCells = 5;
-inline constexpr double kPreviewPadding = 4;     // DIP on both sides
-inline constexpr double kPreviewCellGap = 6;     // DIP between cells
-inline constexpr double kPreviewHeight = 135;    // DIP, one page
+inline constexpr double kPreviewPadding = 4;   // DIP on both sides
+inline constexpr double kPreviewCellGap = 6;   // DIP between cells
+inline constexpr double kPreviewHeight = 135;  // DIP, one page
 inline constexpr double kPreviewPagedHeight = 163;
 
 // floor((bounds width / scale - 32 + 6) / 176), 1..5.

@@ -59,7 +59,9 @@ ColorF with_alpha(ColorF c, std::uint8_t a) {
 
 }  // namespace
 
-graphics::ColorF preview_background(bool light) { return palette(light).background; }
+graphics::ColorF preview_background(bool light) {
+    return palette(light).background;
+}
 
 graphics::TextFormat preview_title_format(double scale) {
     return graphics::text_format(11.5f, scale, 500);
@@ -75,9 +77,11 @@ void paint_window_preview(graphics::Canvas& canvas, const PreviewPaintModel& m) 
     const Palette p = palette(m.light);
     const auto s = static_cast<float>(m.scale);
     const auto c = static_cast<float>(m.cell_width);
-    const float width = static_cast<float>(m.width) / s;   // DIP
+    const float width = static_cast<float>(m.width) / s;  // DIP
     const float height = static_cast<float>(m.height) / s;
-    auto box = [&](float l, float t, float r, float b) { return RectF{l * s, t * s, r * s, b * s}; };
+    auto box = [&](float l, float t, float r, float b) {
+        return RectF{l * s, t * s, r * s, b * s};
+    };
     const graphics::TextFormat title_format = preview_title_format(m.scale);
     const graphics::TextFormat centered = preview_centered_format(m.scale);
 
@@ -88,8 +92,8 @@ void paint_window_preview(graphics::Canvas& canvas, const PreviewPaintModel& m) 
         const PreviewCellView& cell = m.cells[i];
         const auto index = static_cast<std::int32_t>(i);
         const float xi = static_cast<float>(kPreviewPadding + i * (m.cell_width + kPreviewCellGap));
-        const bool hovered = m.hover == PreviewHit::cell(index) ||
-                             m.hover == PreviewHit::close_mark(index);
+        const bool hovered =
+            m.hover == PreviewHit::cell(index) || m.hover == PreviewHit::close_mark(index);
         const bool pressed = hovered && m.pressed == PreviewHit::cell(index);
         if (hovered || m.window_count >= 2) {
             const ColorF fill = pressed ? p.cell_pressed : hovered ? p.cell_hovered : p.cell;
@@ -143,9 +147,9 @@ void paint_window_preview(graphics::Canvas& canvas, const PreviewPaintModel& m) 
         canvas.draw_native_icon(icon, round_saturate_i32((xi + 4) * m.scale),
                                 round_saturate_i32(11 * m.scale), round_saturate_i32(14 * m.scale));
         if (!cell.has_thumbnail) {
-            canvas.draw_native_icon(icon, round_saturate_i32((xi + m.cell_width / 2 - 14) * m.scale),
-                                    round_saturate_i32(60.5 * m.scale),
-                                    round_saturate_i32(28 * m.scale));
+            canvas.draw_native_icon(
+                icon, round_saturate_i32((xi + m.cell_width / 2 - 14) * m.scale),
+                round_saturate_i32(60.5 * m.scale), round_saturate_i32(28 * m.scale));
         }
     }
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/window_preview_layout.hpp"
 #include "graphics/canvas.hpp"
 #include "graphics/color.hpp"
 #include "graphics/text_format.hpp"
+#include "shell/window_preview_layout.hpp"
 
 namespace vellora::shell {
 

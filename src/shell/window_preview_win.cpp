@@ -17,7 +17,9 @@ namespace {
 
 constexpr DWORD kRoundCorners = 2;  // DWMWCP_ROUND
 
-std::string narrow(const std::wstring& w) { return utf16_to_utf8_lossy(from_wide(w)); }
+std::string narrow(const std::wstring& w) {
+    return utf16_to_utf8_lossy(from_wide(w));
+}
 
 PreviewHitFacts hit_facts(const WindowPreview& p) {
     PreviewHitFacts f;
@@ -155,9 +157,8 @@ std::size_t open_window_preview(WindowPreview& p, std::span<const HWND> windows,
     }
     p.app_icon.reset(icon ? CopyIcon(icon) : nullptr);
     p.app_name = utf8_to_wide(trim_unicode_white_space(app_name));
-    p.cells_per_page =
-        preview_cells_per_page(static_cast<std::int32_t>(bounds.right - bounds.left),
-                               requested_scale);
+    p.cells_per_page = preview_cells_per_page(static_cast<std::int32_t>(bounds.right - bounds.left),
+                                              requested_scale);
     p.opened = true;
     p.bounds = bounds;
     p.anchor_x = anchor_x;
@@ -243,10 +244,9 @@ Result<void> paint_window_preview(WindowPreview& p) {
         return ok_result();
     }
     const PreviewPaintModel model = paint_model(p);
-    auto drawn = p.surface->surface.draw(std::nullopt, preview_background(p.light),
-                                         [&](graphics::Canvas& canvas) {
-                                             paint_window_preview(canvas, model);
-                                         });
+    auto drawn = p.surface->surface.draw(
+        std::nullopt, preview_background(p.light),
+        [&](graphics::Canvas& canvas) { paint_window_preview(canvas, model); });
     if (!drawn) {
         return std::move(drawn).error();
     }
@@ -289,9 +289,9 @@ void begin_preview_close(WindowPreview& p, Instant now) {
         return;
     }
     const PreviewPose pose = preview_pose(p.animation, now);
-    p.animation = PreviewAnimation{PreviewAnimation::State::Closing, now,
-                                   static_cast<float>(pose.offset),
-                                   static_cast<float>(pose.opacity)};
+    p.animation =
+        PreviewAnimation{PreviewAnimation::State::Closing, now, static_cast<float>(pose.offset),
+                         static_cast<float>(pose.opacity)};
 }
 
 bool step_window_preview(WindowPreview& p, Instant now) {
@@ -314,7 +314,8 @@ bool step_window_preview(WindowPreview& p, Instant now) {
         p.y = y;
     }
     if (p.animation.state == PreviewAnimation::State::Closing) {
-        const auto alpha = static_cast<BYTE>(std::clamp(round_saturate_i32(255 * pose.opacity), 0, 255));
+        const auto alpha =
+            static_cast<BYTE>(std::clamp(round_saturate_i32(255 * pose.opacity), 0, 255));
         for (const PreviewCell& c : p.cells) {
             if (c.thumbnail) {
                 DWM_THUMBNAIL_PROPERTIES props{};
@@ -338,8 +339,7 @@ PreviewHit hit_test_window_preview(const WindowPreview& p, POINT point) {
 Result<PreviewAction> preview_hit_action(WindowPreview& p, POINT point) {
     const PreviewHit hit = hit_test_window_preview(p, point);
     const auto cell_window = [&](std::int32_t i) -> HWND {
-        return i >= 0 && static_cast<std::size_t>(i) < p.cells.size() ? p.cells[i].window
-                                                                       : nullptr;
+        return i >= 0 && static_cast<std::size_t>(i) < p.cells.size() ? p.cells[i].window : nullptr;
     };
     switch (hit.kind) {
         case PreviewHit::Kind::CloseMark:
@@ -392,7 +392,9 @@ bool preview_contains(const WindowPreview& p, POINT point) {
            std::int64_t{point.y} < std::int64_t{p.y} + p.height;
 }
 
-HWND window_preview_handle(const WindowPreview& p) { return p.window.get(); }
+HWND window_preview_handle(const WindowPreview& p) {
+    return p.window.get();
+}
 
 bool activate_preview_cell(WindowPreview& p, std::int32_t x) {
     const auto index = preview_cell_at(x, p.scale, p.cell_width, p.cells.size());

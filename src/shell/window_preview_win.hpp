@@ -65,8 +65,8 @@ struct WindowPreview {
     std::int32_t anchor_y = 0;
     double requested_scale = 1;
     std::vector<HWND> windows;
-    std::vector<PreviewCell> cells;       // capacity 5
-    std::deque<ParkedThumbnail> pool;     // at most 10, oldest first
+    std::vector<PreviewCell> cells;    // capacity 5
+    std::deque<ParkedThumbnail> pool;  // at most 10, oldest first
     std::wstring app_name;
     PreviewAnimation animation;
     PreviewHit hover;

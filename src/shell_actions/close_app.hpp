@@ -24,7 +24,7 @@ namespace vellora::shell_actions {
 
 // Whether a process found for the app still runs (it is polled, never waited on).
 class ProcessWatch {
-public:
+  public:
     virtual ~ProcessWatch() = default;
     virtual bool running() const = 0;
 };
@@ -48,7 +48,7 @@ struct RestartTarget {
 
 // What the phases need from the system.
 class CloseEnv {
-public:
+  public:
     virtual ~CloseEnv() = default;
     // The app's processes in this session: by image path, and by id (ids may be empty).
     virtual std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
@@ -65,8 +65,8 @@ public:
 // What a close did; the reply to the dock is `all_gone`.
 struct CloseReport {
     bool all_gone = false;
-    bool left_responsive = false;   // stopped because the app still answers
-    bool restart_manager = false;   // a Restart Manager shutdown was asked for
+    bool left_responsive = false;           // stopped because the app still answers
+    bool restart_manager = false;           // a Restart Manager shutdown was asked for
     std::vector<std::uint32_t> terminated;  // every id handed to terminate_processes
 };
 

@@ -55,7 +55,7 @@ bool process_responds(std::uint32_t process_id);
 
 // The real system behind the close phases.
 class WinCloseEnv final : public CloseEnv {
-public:
+  public:
     std::vector<AppProcess> find_app_processes(std::span<const std::string> paths,
                                                std::span<const std::uint32_t> ids) override;
     bool process_responds(std::uint32_t process_id) override;

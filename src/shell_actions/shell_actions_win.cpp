@@ -94,8 +94,7 @@ bool send_keys(std::span<const std::uint16_t> sequence) {
         in.ki.dwFlags = (events[i].key_up ? KEYEVENTF_KEYUP : 0) |
                         (events[i].extended ? KEYEVENTF_EXTENDEDKEY : 0);
     }
-    const UINT sent =
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     return sent == inputs.size();
 }
 
@@ -108,7 +107,9 @@ bool open_task_manager_keys() {
     return send_keys(kTaskManagerKeys);
 }
 
-bool press_win_key() { return send_keys(kWinKeys); }
+bool press_win_key() {
+    return send_keys(kWinKeys);
+}
 
 bool press_win_combo(std::uint16_t virtual_key) {
     const std::uint16_t keys[] = {kVkLeftWin, virtual_key};

@@ -10,16 +10,22 @@ namespace vellora::shell_actions {
 namespace {
 
 constexpr std::array<std::string_view, 9> kShellHosts = {
-    "dwm.exe",      "csrss.exe",     "sihost.exe",
-    "svchost.exe",  "explorer.exe",  "winlogon.exe",
-    "shellexperiencehost.exe", "startmenuexperiencehost.exe", "applicationframehost.exe",
+    "dwm.exe",
+    "csrss.exe",
+    "sihost.exe",
+    "svchost.exe",
+    "explorer.exe",
+    "winlogon.exe",
+    "shellexperiencehost.exe",
+    "startmenuexperiencehost.exe",
+    "applicationframehost.exe",
 };
 
 // One instance of each of these serves whatever it was started for; none belongs to an app.
 constexpr std::array<std::string_view, 14> kGenericHosts = {
-    "rundll32.exe", "dllhost.exe",  "mmc.exe",     "cmd.exe",      "conhost.exe",
-    "powershell.exe", "pwsh.exe",   "wscript.exe", "cscript.exe",  "mshta.exe",
-    "java.exe",     "javaw.exe",    "python.exe",  "pythonw.exe",
+    "rundll32.exe",   "dllhost.exe", "mmc.exe",     "cmd.exe",     "conhost.exe",
+    "powershell.exe", "pwsh.exe",    "wscript.exe", "cscript.exe", "mshta.exe",
+    "java.exe",       "javaw.exe",   "python.exe",  "pythonw.exe",
 };
 
 template <std::size_t N>
@@ -38,9 +44,13 @@ bool file_name_in(std::string_view path, const std::array<std::string_view, N>& 
 
 }  // namespace
 
-bool is_shell_host_process(std::string_view path) { return file_name_in(path, kShellHosts); }
+bool is_shell_host_process(std::string_view path) {
+    return file_name_in(path, kShellHosts);
+}
 
-bool is_generic_host_process(std::string_view path) { return file_name_in(path, kGenericHosts); }
+bool is_generic_host_process(std::string_view path) {
+    return file_name_in(path, kGenericHosts);
+}
 
 bool closable_process_path(std::string_view path, const std::optional<std::string>& system_root) {
     std::string root = system_root.value_or("C:\\Windows");

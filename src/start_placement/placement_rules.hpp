@@ -50,7 +50,7 @@ bool quick_link_frame_counts(const PixelRect& frame, const PixelRect& popup) noe
 // Waits for a frame to stop moving: a frame offered again unchanged, first offered at least
 // `hold` ago, is final; any other frame becomes the new candidate.
 class FrameSettler {
-public:
+  public:
     explicit FrameSettler(Duration hold) : hold_(hold) {}
     // True when the frame is final.
     bool offer(const PixelRect& frame, Instant now);

@@ -30,8 +30,12 @@ windowing::WindowCloak cloak_of(HWND window, const CloakRecord& r) {
     return c;
 }
 
-HANDLE as_property(std::uint64_t v) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(v)); }
-std::uint64_t from_property(HANDLE h) { return reinterpret_cast<std::uintptr_t>(h); }
+HANDLE as_property(std::uint64_t v) {
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(v));
+}
+std::uint64_t from_property(HANDLE h) {
+    return reinterpret_cast<std::uintptr_t>(h);
+}
 
 void remove_record(HWND window) {
     RemovePropW(window, kCloakStyleProperty);

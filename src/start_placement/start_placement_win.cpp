@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "base/com_win.hpp"
+#include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 #include "base/win_error_win.hpp"
-#include "base/path_text.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "platform/win/uia_client_win.hpp"
 #include "platform/win/uia_tree_walker_win.hpp"
@@ -43,7 +43,7 @@ bool process_file_is(DWORD pid, std::string_view file) {
 
 // The thread runs per-monitor aware (version 2) for the placement, then as before.
 class DpiAwarenessScope {
-public:
+  public:
     DpiAwarenessScope() noexcept
         : set_(platform::set_thread_dpi_awareness_context()),
           previous_(set_ ? set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) : nullptr) {}
@@ -55,14 +55,14 @@ public:
     DpiAwarenessScope(const DpiAwarenessScope&) = delete;
     DpiAwarenessScope& operator=(const DpiAwarenessScope&) = delete;
 
-private:
+  private:
     platform::SetThreadDpiAwarenessContextFn* set_;  // null where the system lacks it
     DPI_AWARENESS_CONTEXT previous_;
 };
 
 // A shell window cloaked for the placement; uncloaked when the hold ends, whatever happened.
 class CloakHold {
-public:
+  public:
     CloakHold() = default;
     ~CloakHold() { release(); }
     CloakHold(const CloakHold&) = delete;
@@ -78,8 +78,8 @@ public:
         }
     }
 
-private:
-  std::optional<windowing::WindowCloak> cloak_;
+  private:
+    std::optional<windowing::WindowCloak> cloak_;
 };
 
 ComPtr<platform::uia::IUIAutomation2> create_automation(DWORD timeout_ms) {
@@ -137,7 +137,9 @@ MovedWindow found_window(HWND window, DWORD pid) {
     return m;
 }
 
-bool open_start() { return open_start_by_key(); }
+bool open_start() {
+    return open_start_by_key();
+}
 
 // The Start host's frame, measured until it settles or the deadline passes.
 std::optional<PixelRect> settled_start_frame(platform::uia::IUIAutomation2* automation, HWND host,
@@ -256,8 +258,8 @@ std::optional<PixelPoint> start_anchor(HWND dock, const PixelRect& frame) {
     }
     const auto overhang = overhang_from_property(
         reinterpret_cast<std::uintptr_t>(GetPropW(dock, kStartIconOverhangProperty)));
-    return start_anchor(from_rect(dock_rect), dpi == 0 ? 96 : dpi, overhang,
-                        from_rect(info.rcWork), frame);
+    return start_anchor(from_rect(dock_rect), dpi == 0 ? 96 : dpi, overhang, from_rect(info.rcWork),
+                        frame);
 }
 
 StartPlacement place_start_menu(bool place, HWND dock) {

@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include "app_runtime/appbar_win.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
-#include <windows.h>
 
 namespace vellora::app_runtime {
 namespace {

@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "app_runtime/autostart_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cwctype>

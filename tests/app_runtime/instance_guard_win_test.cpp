@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "app_runtime/instance_guard_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -87,8 +87,12 @@ TEST(InstanceRules, SecondInstanceDecisions) {
 // to show its runtime window.
 TEST(InstanceRules, SecondStartsGiveUpWithinAboutTwoSeconds) {
     const InstanceRequest requests[] = {
-        {}, {.settings_page = kSettingsPageWidgets}, {.quit = true}, {.background = true},
-        {.data_dir_given = true}, {.quit = true, .background = true},
+        {},
+        {.settings_page = kSettingsPageWidgets},
+        {.quit = true},
+        {.background = true},
+        {.data_dir_given = true},
+        {.quit = true, .background = true},
     };
     for (const InstanceRequest& r : requests) {
         const SecondInstancePlan plan = plan_second_instance(r);

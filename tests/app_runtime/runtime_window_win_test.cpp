@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include "app_runtime/runtime_window_win.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -1,11 +1,12 @@
 #include "appearance/color.hpp"
-#include "appearance/float_triple.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include "appearance/float_triple.hpp"
 
 namespace vellora::appearance {
 namespace {

@@ -148,8 +148,7 @@ TEST_F(SettingsStoreTest, NestedPreferencesReadUpToTheLimit) {
     SettingsStore s = open();
     EXPECT_EQ(s.preferences.Theme, 2);
     ASSERT_TRUE(patch_preferences(s, "DockEnabled", json::Value::boolean(false)).ok());
-    EXPECT_EQ(dir.read("data/preferences.json"),
-              R"({"DockEnabled":false,)" + at_limit.substr(1));
+    EXPECT_EQ(dir.read("data/preferences.json"), R"({"DockEnabled":false,)" + at_limit.substr(1));
     EXPECT_FALSE(s.preferences.DockEnabled);
 
     for (const std::string& deeper :
@@ -172,15 +171,16 @@ TEST_F(SettingsStoreTest, NestedPreferencesReadUpToTheLimit) {
 TEST_F(SettingsStoreTest, NumbersBelowDoubleRangeReadAsZero) {
     const std::string tiny = "0." + std::string(400, '0') + "1";
     const std::vector<std::pair<std::string, std::string>> gaps{
-        {"400 zeros", tiny}, {"negative", "-" + tiny}, {"exponent", "1e-400"},
+        {"400 zeros", tiny},
+        {"negative", "-" + tiny},
+        {"exponent", "1e-400"},
         {"positive exponent", tiny + "e+20"}};
     for (const auto& [label, gap] : gaps) {
         SCOPED_TRACE(label);
         dir.write("data/dock-settings.json",
                   R"({"iconSize":30,"hoverScale":1.2,"bottomGap":)" + gap + "}");
-        dir.write("dock-style.json",
-                  R"({"height":50,"cornerRadius":)" + gap +
-                      R"(,"iconSize":30,"hoverScale":1.2,"bottomGap":4})");
+        dir.write("dock-style.json", R"({"height":50,"cornerRadius":)" + gap +
+                                         R"(,"iconSize":30,"hoverScale":1.2,"bottomGap":4})");
         SettingsStore s = open();
         EXPECT_EQ(s.file_controls, (Controls{30, 1.2, 0}));
         EXPECT_EQ(s.base_appearance.height, 50);

@@ -28,7 +28,8 @@ TEST(CaptureControl, ThreadRecordsHowTheCaptureEnded) {
             s.packets = 3;
             return end;
         });
-        ASSERT_TRUE(wait_finished(*state)) << "pid " << *seen_pid << " packets " << state->packets << " end " << end.value_or(77) << " rep";
+        ASSERT_TRUE(wait_finished(*state)) << "pid " << *seen_pid << " packets " << state->packets
+                                           << " end " << end.value_or(77) << " rep";
         const CaptureStats stats = read_capture_stats(*state);
         EXPECT_EQ(*seen_pid, 4242u);
         EXPECT_TRUE(stats.finished);

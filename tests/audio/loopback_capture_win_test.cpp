@@ -1,9 +1,10 @@
 // The loopback capture on the real system. Wine has no process loopback: there the capture must
 // end by itself with a failure status and leave the counters at zero.
+#include <windows.h>
+
 #include "audio/loopback_capture_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <thread>

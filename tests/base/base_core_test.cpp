@@ -19,9 +19,12 @@ namespace {
 TEST(Error, Win32CodesMapToHresults) {
     EXPECT_EQ(static_cast<std::uint32_t>(hresult_from_win32(2)), 0x80070002u);
     EXPECT_EQ(static_cast<std::uint32_t>(hresult_from_win32(0x12345)), 0x80072345u);
-    EXPECT_EQ(static_cast<std::uint32_t>(hresult_from_win32(static_cast<std::int32_t>(0x8007000Eu))), 0x8007000Eu);
+    EXPECT_EQ(
+        static_cast<std::uint32_t>(hresult_from_win32(static_cast<std::int32_t>(0x8007000Eu))),
+        0x8007000Eu);
     EXPECT_EQ(hresult_from_win32(0), 0x535F4F4B);
-    EXPECT_EQ(Error(kEFail, "系统找不到指定的文件。").text(), "系统找不到指定的文件。 (0x80004005)");
+    EXPECT_EQ(Error(kEFail, "系统找不到指定的文件。").text(),
+              "系统找不到指定的文件。 (0x80004005)");
     EXPECT_EQ(Error(static_cast<HResult>(0x8007000Eu)).text(), "0x8007000E");
 }
 
@@ -43,8 +46,10 @@ TEST(Error, ResultCarriesValueOrError) {
 TEST(Error, ContextNamesEachStepOnTheWayUp) {
     const Error system(kEInvalidArg, "Invalid parameter.");
     // Steps nest outermost first; the code and the original words stay.
-    const Error step = system.with_context("CreateWindowExW").with_context("creating the dock window");
-    EXPECT_EQ(step.text(), "creating the dock window: CreateWindowExW: Invalid parameter. (0x80070057)");
+    const Error step =
+        system.with_context("CreateWindowExW").with_context("creating the dock window");
+    EXPECT_EQ(step.text(),
+              "creating the dock window: CreateWindowExW: Invalid parameter. (0x80070057)");
     EXPECT_EQ(step.hresult(), kEInvalidArg);
     EXPECT_EQ(system.text(), "Invalid parameter. (0x80070057)");
     // An error without words gets the step alone.
@@ -129,7 +134,9 @@ TEST(Utf, StrictAndLossyConversions) {
     }
     const std::u16string lone = {u'a', static_cast<char16_t>(0xD800), u'b'};
     EXPECT_FALSE(utf16_to_utf8(lone).has_value());
-    EXPECT_EQ(utf16_to_utf8_lossy(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(utf16_to_utf8_lossy(lone),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(utf8_to_utf16_lossy("a\xFF"), std::u16string(u"a\uFFFD"));
 }
 
@@ -138,9 +145,16 @@ TEST(Units, RoundsHalfAwayFromZeroAndSaturates) {
         double dip, scale;
         std::int32_t px;
     };
-    const Case cases[] = {{10.5, 1.0, 11},  {-10.5, 1.0, -11}, {2.49, 1.0, 2},  {54, 1.25, 68},
-                          {54, 1.5, 81},    {1e12, 1.0, INT32_MAX}, {-1e12, 1.0, INT32_MIN},
-                          {NAN, 1.0, 0},    {INFINITY, 1.0, INT32_MAX}, {0.5, 1.0, 1}};
+    const Case cases[] = {{10.5, 1.0, 11},
+                          {-10.5, 1.0, -11},
+                          {2.49, 1.0, 2},
+                          {54, 1.25, 68},
+                          {54, 1.5, 81},
+                          {1e12, 1.0, INT32_MAX},
+                          {-1e12, 1.0, INT32_MIN},
+                          {NAN, 1.0, 0},
+                          {INFINITY, 1.0, INT32_MAX},
+                          {0.5, 1.0, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(dip_to_px(c.dip, c.scale), c.px) << c.dip << "x" << c.scale;
     }

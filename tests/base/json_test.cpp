@@ -1,8 +1,8 @@
 #include "base/json.hpp"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +31,9 @@ TEST(JsonRead, SkipsEveryLeadingByteOrderMark) {
 }
 
 TEST(JsonRead, RejectsBadInput) {
-    const char* bad[] = {"", "   ", "{", "[1,]", "{\"a\":1,}", "01", "1 2", "tru", "\"\xC3\x28\"",
-                         "{\"a\" 1}", "[1] x", "// c\n1", "NaN", "\"\\ud800\"x", "\xFF"};
+    const char* bad[] = {"",      "   ",     "{",   "[1,]",         "{\"a\":1,}",
+                         "01",    "1 2",     "tru", "\"\xC3\x28\"", "{\"a\" 1}",
+                         "[1] x", "// c\n1", "NaN", "\"\\ud800\"x", "\xFF"};
     for (const char* text : bad) {
         EXPECT_FALSE(parse(text).ok()) << text;
     }
@@ -113,9 +114,13 @@ TEST(JsonNumbers, IntegerWidthsAreExact) {
         std::optional<std::int32_t> i32;
     };
     const Case cases[] = {
-        {"255", 255, 255},      {"256", std::nullopt, 256}, {"-1", std::nullopt, -1},
-        {"1.5", std::nullopt, std::nullopt}, {"1e2", std::nullopt, std::nullopt},
-        {"1.0", std::nullopt, std::nullopt}, {"2147483648", std::nullopt, std::nullopt},
+        {"255", 255, 255},
+        {"256", std::nullopt, 256},
+        {"-1", std::nullopt, -1},
+        {"1.5", std::nullopt, std::nullopt},
+        {"1e2", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt},
+        {"2147483648", std::nullopt, std::nullopt},
         {"-2147483648", std::nullopt, INT32_MIN},
     };
     for (const auto& c : cases) {
@@ -175,9 +180,17 @@ TEST(JsonWrite, DoubleFormsRoundTripWithPointZero) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{32.0, "32.0"}, {1.1, "1.1"},       {0.0, "0.0"},         {-2.5, "-2.5"},
-                          {1e20, "1e20"}, {1.5e-7, "1.5e-7"}, {0.001, "0.001"},     {123456.0, "123456.0"},
-                          {1e15, "1000000000000000.0"},      {1e16, "1e16"},       {0.1 + 0.2, "0.30000000000000004"}};
+    const Case cases[] = {{32.0, "32.0"},
+                          {1.1, "1.1"},
+                          {0.0, "0.0"},
+                          {-2.5, "-2.5"},
+                          {1e20, "1e20"},
+                          {1.5e-7, "1.5e-7"},
+                          {0.001, "0.001"},
+                          {123456.0, "123456.0"},
+                          {1e15, "1000000000000000.0"},
+                          {1e16, "1e16"},
+                          {0.1 + 0.2, "0.30000000000000004"}};
     for (const auto& c : cases) {
         EXPECT_EQ(format_f64(c.value), c.text);
         EXPECT_EQ(std::stod(format_f64(c.value)), c.value);
@@ -193,8 +206,9 @@ TEST(JsonWrite, CompactAndPrettyWithKeyOrder) {
     v.set("c", Value::object());
     EXPECT_EQ(to_compact(v), R"({"b":1,"a":["x\ty",null,false],"c":{}})");
     EXPECT_EQ(to_compact(v, KeyOrder::Sorted), R"({"a":["x\ty",null,false],"b":1,"c":{}})");
-    EXPECT_EQ(to_pretty(v, KeyOrder::Sorted),
-              "{\n  \"a\": [\n    \"x\\ty\",\n    null,\n    false\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
+    EXPECT_EQ(
+        to_pretty(v, KeyOrder::Sorted),
+        "{\n  \"a\": [\n    \"x\\ty\",\n    null,\n    false\n  ],\n  \"b\": 1,\n  \"c\": {}\n}");
     // Sorting is by bytes, so upper-case keys come first.
     Value w = Value::object({{"b", Value()}, {"B", Value()}, {"\xC3\xA9", Value()}});
     EXPECT_EQ(to_compact(w, KeyOrder::Sorted), "{\"B\":null,\"b\":null,\"\xC3\xA9\":null}");
@@ -228,7 +242,8 @@ TEST(JsonWrite, SecretFormIsTheCompactFormInAWipingBuffer) {
     // A long value grows the buffer many times over and still comes out whole.
     Value big = Value::object();
     for (int i = 0; i < 2000; ++i) {
-        big.set("key" + std::to_string(i), Value::string(std::string(static_cast<std::size_t>(i % 37), 'x')));
+        big.set("key" + std::to_string(i),
+                Value::string(std::string(static_cast<std::size_t>(i % 37), 'x')));
     }
     EXPECT_EQ(to_compact_secret(big, KeyOrder::Sorted).view(), to_compact(big, KeyOrder::Sorted));
 }

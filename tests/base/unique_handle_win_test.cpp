@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "base/unique_handle_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <utility>

@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "dock/backdrop_sampling_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 namespace vellora::dock {
 namespace {

@@ -15,7 +15,7 @@ shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid) {
 }
 
 shell::DockItem item(std::string id, std::uint8_t state = shell::kStateNotRunning,
-              std::vector<shell::WindowEntry> windows = {}) {
+                     std::vector<shell::WindowEntry> windows = {}) {
     shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
@@ -38,10 +38,10 @@ std::vector<shell::DockItem> row(std::size_t middle) {
 std::vector<std::string> ids(const std::vector<shell::DockItem>& items) {
     std::vector<std::string> out;
     for (const shell::DockItem& i : items) {
-        out.push_back(i.Id == shell::kSettingsItemId      ? "S"
-                      : i.Id == shell::kRecycleBinItemId  ? "R"
-                      : i.Id == shell::kOverflowItemId    ? "+"
-                                                   : i.Id);
+        out.push_back(i.Id == shell::kSettingsItemId     ? "S"
+                      : i.Id == shell::kRecycleBinItemId ? "R"
+                      : i.Id == shell::kOverflowItemId   ? "+"
+                                                         : i.Id);
     }
     return out;
 }
@@ -62,12 +62,12 @@ TEST(DockItemCapacity, FollowsWidthIconSizeAndSystemArea) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {32, 12, 1920, 271, 44},   // (7 + 1609) / 36.25
+        {32, 12, 1920, 271, 44},        // (7 + 1609) / 36.25
         {32, 12, 1920, 237 + 227, 39},  // (7 + 1416) / 36.25
-        {48, 12, 1920, 237, 37},   // icon capped at 32: 1650 / 44.25
-        {20, 12, 1920, 237, 45},   // icon raised to 24: 1650 / 36.25
-        {32, 0, 1280, 237, 28},    // (7 + 1027) / 36.25
-        {32, 12, 400, 237, 4},     // the narrow end counts 140 DIP
+        {48, 12, 1920, 237, 37},        // icon capped at 32: 1650 / 44.25
+        {20, 12, 1920, 237, 45},        // icon raised to 24: 1650 / 36.25
+        {32, 0, 1280, 237, 28},         // (7 + 1027) / 36.25
+        {32, 12, 400, 237, 4},          // the narrow end counts 140 DIP
         {32, 12, 0, 271, 4},
         {32, 12, 1e12, 0, 1000000000},
         {32, 12, nan, 237, 4},
@@ -101,15 +101,35 @@ TEST(BuildDockItems, FitsTheRowOverATable) {
         {"one short of the overflow item", 4, 7, {}, {"S", "m1", "m2", "m3", "m4", "R"}, {}},
         {"six items on a narrow monitor", 4, 4, {}, {"S", "+", "R"}, {"m1", "m2", "m3", "m4"}},
         {"room for two", 5, 6, {}, {"S", "m1", "m2", "+", "R"}, {"m3", "m4", "m5"}},
-        {"urgent item at the end replaces the last plain kept one", 5, 6, {5},
-         {"S", "m1", "m5", "+", "R"}, {"m2", "m3", "m4"}},
-        {"two urgent items push out both plain ones", 6, 6, {4, 6},
-         {"S", "m4", "m6", "+", "R"}, {"m1", "m2", "m3", "m5"}},
-        {"kept urgent items hold their places", 5, 6, {1, 2, 5},
-         {"S", "m1", "m2", "+", "R"}, {"m3", "m4", "m5"}},
-        {"urgent item already kept is not moved", 5, 6, {2, 4},
-         {"S", "m2", "m4", "+", "R"}, {"m1", "m3", "m5"}},
-        {"no room at all leaves urgent items out", 4, 4, {3}, {"S", "+", "R"},
+        {"urgent item at the end replaces the last plain kept one",
+         5,
+         6,
+         {5},
+         {"S", "m1", "m5", "+", "R"},
+         {"m2", "m3", "m4"}},
+        {"two urgent items push out both plain ones",
+         6,
+         6,
+         {4, 6},
+         {"S", "m4", "m6", "+", "R"},
+         {"m1", "m2", "m3", "m5"}},
+        {"kept urgent items hold their places",
+         5,
+         6,
+         {1, 2, 5},
+         {"S", "m1", "m2", "+", "R"},
+         {"m3", "m4", "m5"}},
+        {"urgent item already kept is not moved",
+         5,
+         6,
+         {2, 4},
+         {"S", "m2", "m4", "+", "R"},
+         {"m1", "m3", "m5"}},
+        {"no room at all leaves urgent items out",
+         4,
+         4,
+         {3},
+         {"S", "+", "R"},
          {"m1", "m2", "m3", "m4"}},
         {"two items never overflow", 0, 4, {}, {"S", "R"}, {}},
     };
@@ -186,9 +206,13 @@ TEST(ItemUrgency, ForegroundFlashingOrHoldingTheUnreadBadge) {
     const Case cases[] = {
         {"plain", item("a", shell::kStateWindowOpen, {window(1, 10)}), {}, false},
         {"in front", item("a", shell::kStateForeground, {window(1, 10)}), {}, true},
-        {"flashing", item("a", shell::kStateWindowOpen, {window(1, 10), window(0x77, 10)}), {}, true},
+        {"flashing",
+         item("a", shell::kStateWindowOpen, {window(1, 10), window(0x77, 10)}),
+         {},
+         true},
         {"badge on its process", item("a", shell::kStateWindowOpen, {window(2, 50)}), unread, true},
-        {"badge on another process", item("a", shell::kStateWindowOpen, {window(2, 51)}), unread, false},
+        {"badge on another process", item("a", shell::kStateWindowOpen, {window(2, 51)}), unread,
+         false},
         {"badge not present", item("a", shell::kStateWindowOpen, {window(2, 50)}),
          UnreadBadge{false, 50, UnreadBadge::kUnread}, false},
         {"badge state unknown", item("a", shell::kStateWindowOpen, {window(2, 50)}),
@@ -247,23 +271,33 @@ TEST(DockItemsEqual, EveryFieldAndWindowCounts) {
 
 TEST(RunningOrder, DraggedAppsKeepTheirPlacesAndQuitAppsAreForgotten) {
     // Settings, two shown pins, running r1..r4, a resident-app pin, the recycle bin.
-    std::vector<shell::DockItem> all = {item(std::string(shell::kSettingsItemId)), item("p1"), item("p2"),
-                                 item("r1"), item("r2"), item("r3"), item("r4"), item("bg"),
-                                 item(std::string(shell::kRecycleBinItemId))};
+    std::vector<shell::DockItem> all = {item(std::string(shell::kSettingsItemId)),
+                                        item("p1"),
+                                        item("p2"),
+                                        item("r1"),
+                                        item("r2"),
+                                        item("r3"),
+                                        item("r4"),
+                                        item("bg"),
+                                        item(std::string(shell::kRecycleBinItemId))};
     all[7].Background = true;
     EXPECT_EQ(running_section(all, 2).begin, 3u);
     EXPECT_EQ(running_section(all, 2).end, 7u);
 
     RunningOrder order{{"r3", 0}, {"r1", 1}, {"p1", 0}, {"bg", 2}, {"gone", 3}};
     order_running_section(all, 2, order);
-    EXPECT_EQ(ids(all), (std::vector<std::string>{"S", "p1", "p2", "r3", "r1", "r2", "r4", "bg",
-                                                  "R"}));
+    EXPECT_EQ(ids(all),
+              (std::vector<std::string>{"S", "p1", "p2", "r3", "r1", "r2", "r4", "bg", "R"}));
     EXPECT_EQ(order, (RunningOrder{{"r3", 0}, {"r1", 1}}));
 
     // r3 quits: its number goes, r1 still leads.
-    std::vector<shell::DockItem> next = {item(std::string(shell::kSettingsItemId)), item("p1"), item("p2"),
-                                  item("r4"), item("r2"), item("r1"),
-                                  item(std::string(shell::kRecycleBinItemId))};
+    std::vector<shell::DockItem> next = {item(std::string(shell::kSettingsItemId)),
+                                         item("p1"),
+                                         item("p2"),
+                                         item("r4"),
+                                         item("r2"),
+                                         item("r1"),
+                                         item(std::string(shell::kRecycleBinItemId))};
     order_running_section(next, 2, order);
     EXPECT_EQ(ids(next), (std::vector<std::string>{"S", "p1", "p2", "r1", "r4", "r2", "R"}));
     EXPECT_EQ(order, (RunningOrder{{"r1", 1}}));

@@ -288,8 +288,8 @@ TEST(DockPainter, IconsTilesLettersAndHandles) {
     const auto images = c.ops<ImageOp>();
     ASSERT_EQ(images.size(), 3u);
     // The settings item: the logo grown by 0.047 w on every side.
-    EXPECT_TRUE(same_rect(images[0].dest, RectF{72 - 1.504f, 87 - 1.504f, 104 + 1.504f,
-                                                119 + 1.504f}));
+    EXPECT_TRUE(
+        same_rect(images[0].dest, RectF{72 - 1.504f, 87 - 1.504f, 104 + 1.504f, 119 + 1.504f}));
     EXPECT_EQ(images[0].image, in.logo);
     // app.a: full-bleed, its picture in the rounded square.
     EXPECT_TRUE(same_rect(images[1].dest, RectF{114, 87, 146, 119}));
@@ -423,7 +423,8 @@ TEST(DockPainter, ALaunchingIconHopsAndItsMarkStays) {
     EXPECT_EQ(launch_hop(launch, start + milliseconds(1100)), 0);
 
     std::vector<PaintItem> items = usual_items();
-    items[1].hop = launch_hop(LaunchHopInput{true, false, start, {}, {}}, start + milliseconds(215));
+    items[1].hop =
+        launch_hop(LaunchHopInput{true, false, start, {}, {}}, start + milliseconds(215));
     RecordingCanvas c = paint(small_dock(items));
     EXPECT_TRUE(same_rect(c.ops<ImageOp>()[1].dest, RectF{114, 76, 146, 108}));
     EXPECT_EQ(solid_fills_at(c, RectF{126, 122, 134, 125}).size(), 1u);

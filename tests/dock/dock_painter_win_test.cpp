@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "dock/dock_painter_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>

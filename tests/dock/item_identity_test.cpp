@@ -13,7 +13,7 @@ shell::WindowEntry window(std::uint32_t pid, std::optional<std::string> image,
 }
 
 shell::DockItem item(std::string id, std::string launch, std::optional<std::string> image,
-              std::vector<shell::WindowEntry> windows = {}) {
+                     std::vector<shell::WindowEntry> windows = {}) {
     shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
@@ -50,7 +50,10 @@ TEST(PathMatchesAppText, ComparesPathFileNameAndStem) {
         {".config", "C:\\x\\.config", true},
         // Text that is not UTF-8 never names an app.
         {"player", std::string("C:\\Apps\\player.exe\xff"), false},
-        {"player", std::string("C:\\Apps\\pl\xc3" "ayer.exe"), false},
+        {"player",
+         std::string("C:\\Apps\\pl\xc3"
+                     "ayer.exe"),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(path_matches_app_text(c.text, c.path), c.expected)
@@ -81,8 +84,8 @@ TEST(ItemMatchesAppKey, FollowsTheItemsIdLaunchItemImageAndWindows) {
     const shell::DockItem packaged =
         item("pin-1", "shell:AppsFolder\\Contoso.Player_abc!App", std::nullopt);
     const shell::DockItem program = item("pin-2", "C:\\Apps\\Editor.exe", "C:\\Apps\\Editor.exe");
-    const shell::DockItem running = item("window:77", "", std::nullopt,
-                                  {window(77, "C:\\Tools\\Viewer.exe", "Viewer.App")});
+    const shell::DockItem running =
+        item("window:77", "", std::nullopt, {window(77, "C:\\Tools\\Viewer.exe", "Viewer.App")});
     struct Case {
         const char* label;
         AppKey key;
@@ -113,17 +116,16 @@ TEST(ItemMatchesAppKey, FollowsTheItemsIdLaunchItemImageAndWindows) {
 TEST(ItemMatchesAppKey, ProcessOnlyKeyNeverMatchesAnUnrelatedMusicClient) {
     const shell::DockItem idle_client =
         item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe", "C:\\Music\\CloudMusic.exe");
-    const shell::DockItem running_client = item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe",
-                                         "C:\\Music\\cloudmusic.exe",
-                                         {window(900, "C:\\Music\\cloudmusic.exe")});
+    const shell::DockItem running_client =
+        item("C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe", "C:\\Music\\cloudmusic.exe",
+             {window(900, "C:\\Music\\cloudmusic.exe")});
     EXPECT_FALSE(item_matches_app_key(pid_key(4242), idle_client));
     EXPECT_FALSE(item_matches_app_key(pid_key(4242), running_client));
     EXPECT_FALSE(item_matches_app_key(pid_key(0), idle_client));
     EXPECT_TRUE(item_matches_app_key(pid_key(900), running_client));
     // The same key finds the player that really owns the process.
-    const std::vector<shell::DockItem> items = {idle_client,
-                                         item("player", "", std::nullopt,
-                                              {window(4242, "C:\\Apps\\Player.exe")})};
+    const std::vector<shell::DockItem> items = {
+        idle_client, item("player", "", std::nullopt, {window(4242, "C:\\Apps\\Player.exe")})};
     std::vector<std::string> matched;
     for (const shell::DockItem& i : items) {
         if (item_matches_app_key(pid_key(4242), i)) matched.push_back(i.Id);
@@ -136,9 +138,9 @@ TEST(ItemMatchesAppKey, ProcessOnlyKeyNeverMatchesAnUnrelatedMusicClient) {
 TEST(ChatApps, FoundByStemOfLaunchItemImageOrWindowImage) {
     EXPECT_TRUE(item_is_chat_app(item("a", "C:\\WeChat\\WeChat.exe", std::nullopt)));
     EXPECT_TRUE(item_is_chat_app(item("b", "", "D:\\Tencent\\Weixin.EXE")));
-    EXPECT_TRUE(item_is_chat_app(
-        item("c", "shell:AppsFolder\\MSTeams_8wekyb3d8bbwe!MSTeams", std::nullopt,
-             {window(5, "C:\\Program Files\\WindowsApps\\ms-teams.exe")})));
+    EXPECT_TRUE(
+        item_is_chat_app(item("c", "shell:AppsFolder\\MSTeams_8wekyb3d8bbwe!MSTeams", std::nullopt,
+                              {window(5, "C:\\Program Files\\WindowsApps\\ms-teams.exe")})));
     EXPECT_FALSE(item_is_chat_app(item("d", "C:\\QQMusic\\QQMusic.exe", std::nullopt)));
     EXPECT_FALSE(item_is_chat_app(item("e", "C:\\x\\qq.exe.lnk", std::nullopt)));
 

@@ -148,14 +148,16 @@ TEST(DockBand, RequestThroughTheAppBarRuleNarrowsThePlacement) {
     const BandConditions c{
         .application_run = true, .dock_enabled = true, .taskbar_guard_present = true};
     // The live size controls decide the bar; the gap stays the style's.
-    const auto request = dock_band_request(c, monitor, style(32, 10), appearance::Controls{48, 1.2, 30}, 1.5);
+    const auto request =
+        dock_band_request(c, monitor, style(32, 10), appearance::Controls{48, 1.2, 30}, 1.5);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(*request, (app_runtime::AppBarRequest{monitor, 15 + 195 - 87 + 4}));
 
     SideBarShell shell;
     app_runtime::AppBarRecord record;
     record.callback_message = 0xC0DE;
-    const auto accepted = app_runtime::update_appbar_record(record, shell, request->monitor, request->height);
+    const auto accepted =
+        app_runtime::update_appbar_record(record, shell, request->monitor, request->height);
     ASSERT_TRUE(accepted.has_value());
     ASSERT_EQ(shell.queried.size(), 1u);
     EXPECT_EQ(shell.queried[0], (PixelRect{1920, 1440 - 127, 4480, 1440}));

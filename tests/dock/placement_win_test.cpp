@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "dock/placement_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 namespace vellora::dock {
 namespace {
@@ -121,8 +122,8 @@ TEST(MonitorMetricsWin, BandIsReservedAndGivenBack) {
     BandConditions wanted{
         .application_run = true, .dock_enabled = true, .taskbar_guard_present = true};
 
-    const auto placed =
-        reserve_band_and_place(band, dock.get(), wanted, *screen, appearance::Appearance{}, std::nullopt);
+    const auto placed = reserve_band_and_place(band, dock.get(), wanted, *screen,
+                                               appearance::Appearance{}, std::nullopt);
     ASSERT_TRUE(placed.ok()) << placed.error().text();
     ASSERT_TRUE(band.has_value());
     EXPECT_TRUE(band->record.registered);
@@ -132,8 +133,8 @@ TEST(MonitorMetricsWin, BandIsReservedAndGivenBack) {
     EXPECT_EQ(placed->bottom, screen->monitor.bottom);
 
     wanted.follow_cursor = true;
-    const auto given_back =
-        reserve_band_and_place(band, dock.get(), wanted, *screen, appearance::Appearance{}, std::nullopt);
+    const auto given_back = reserve_band_and_place(band, dock.get(), wanted, *screen,
+                                                   appearance::Appearance{}, std::nullopt);
     ASSERT_TRUE(given_back.ok());
     EXPECT_FALSE(band->record.registered);
     EXPECT_EQ(*given_back, placement_rectangle(work_area(), screen->monitor, std::nullopt, true));

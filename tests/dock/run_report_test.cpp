@@ -61,10 +61,12 @@ TEST(RunReport, OpenPopupsMediaAndCaptureFillTheirMembers) {
     in.taskbar_error = "任务栏未隐藏";
     in.settings_error = "pins.json: bad";
     in.menu = std::vector<std::string>{"打开 Vellora…", "退出 Vellora"};
-    in.quick = QuickPopupReport{4, {true, false, true}, json::Value::object({
-                                                            {"volume", json::Value::number_u64(40)},
-                                                            {"muted", json::Value::boolean(false)},
-                                                        })};
+    in.quick = QuickPopupReport{4,
+                                {true, false, true},
+                                json::Value::object({
+                                    {"volume", json::Value::number_u64(40)},
+                                    {"muted", json::Value::boolean(false)},
+                                })};
     in.window = MainWindowReport{12, 1, 1};
     in.dock_enabled = true;
     in.audio_packets = 900;

@@ -19,7 +19,8 @@ appearance::App pin(std::string id, bool background = false) {
     return a;
 }
 
-shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid, std::string title = "Window") {
+shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid,
+                          std::string title = "Window") {
     shell::WindowEntry w;
     w.title = std::move(title);
     w.window = handle;
@@ -29,7 +30,7 @@ shell::WindowEntry window(shell::WindowHandle handle, std::uint32_t pid, std::st
 }
 
 shell::DockItem item(std::string id, std::vector<shell::WindowEntry> windows = {},
-              std::uint8_t state = shell::kStateNotRunning) {
+                     std::uint8_t state = shell::kStateNotRunning) {
     shell::DockItem i;
     i.Id = std::move(id);
     i.Name = i.Id;
@@ -83,14 +84,16 @@ class FakeServices : public RefreshServices {
     void close_quick_controls() override { calls.push_back("close_quick_controls"); }
     void cancel_all_recipe_runs() override { calls.push_back("cancel_all_recipe_runs"); }
     void sync_main_window() override { calls.push_back("sync_main_window"); }
-    bool start_scan_worker(std::vector<appearance::App> pins, bool show, Sender<shell::ScanResult> reply) override {
+    bool start_scan_worker(std::vector<appearance::App> pins, bool show,
+                           Sender<shell::ScanResult> reply) override {
         calls.push_back("start_scan_worker");
         if (scan_thread_fails) return false;
         started_scans.emplace_back(std::move(pins), show);
         scan_senders.push_back(std::move(reply));
         return true;
     }
-    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>, bool) override {
+    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App>,
+                                                      bool) override {
         calls.push_back("collect_running_apps");
         return collected;
     }
@@ -145,7 +148,8 @@ class ScanApply : public ::testing::Test {
     // Settings, pins p1 and p2 (p1 running), running apps, the resident pin and the bin.
     std::vector<shell::DockItem> scan_items(std::vector<shell::DockItem> running) const {
         std::vector<shell::DockItem> items{item(std::string(shell::kSettingsItemId)),
-                                    item("p1", {window(0x11, 11)}, shell::kStateWindowOpen), item("p2")};
+                                           item("p1", {window(0x11, 11)}, shell::kStateWindowOpen),
+                                           item("p2")};
         for (shell::DockItem& r : running) items.push_back(std::move(r));
         shell::DockItem bg = item("bg");
         bg.Background = true;
@@ -176,19 +180,17 @@ class ScanApply : public ::testing::Test {
 TEST_F(ScanApply, FirstScanRunsEveryStepInOrder) {
     services.settings_show = SettingsWindowShow::Foreground;
     services.registry_light = std::nullopt;
-    auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
+    auto changed = refresh_dock_state(
+        model, services, false, scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(*changed);
-    EXPECT_EQ(services.calls,
-              (std::vector<std::string>{"reload_settings", "hide_window_preview",
-                                        "clear_menu_anchor", "drop_hover_intent",
-                                        "note_foreground_app", "apps_use_light_theme",
-                                        "sample_backdrop_colors", "close_previews",
-                                        "refresh_icons", "relayout(primary)"}));
-    EXPECT_EQ(ids(model.items.all), (std::vector<std::string>{"vellora:settings", "p1", "p2",
-                                                              "r1", "bg",
-                                                              "vellora:recycle-bin"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{
+                                  "reload_settings", "hide_window_preview", "clear_menu_anchor",
+                                  "drop_hover_intent", "note_foreground_app",
+                                  "apps_use_light_theme", "sample_backdrop_colors",
+                                  "close_previews", "refresh_icons", "relayout(primary)"}));
+    EXPECT_EQ(ids(model.items.all), (std::vector<std::string>{"vellora:settings", "p1", "p2", "r1",
+                                                              "bg", "vellora:recycle-bin"}));
     EXPECT_EQ(model.items.all[0].state, shell::kStateForeground);
     EXPECT_TRUE(model.light_theme);  // the system setting could not be read
     EXPECT_EQ(model.status, services.status);
@@ -206,8 +208,9 @@ TEST_F(ScanApply, ScanWithNewClosedAndChangedWindows) {
                                         "vellora:recycle-bin"}));
 
     // r1 closed, r3 new, p2 opened a window, r2's title changed.
-    shell::ScanResult next = scan({item("r2", {window(0x22, 22, "Renamed")}, shell::kStateWindowOpen),
-                            item("r3", {window(0x23, 23)}, shell::kStateForeground)});
+    shell::ScanResult next =
+        scan({item("r2", {window(0x22, 22, "Renamed")}, shell::kStateWindowOpen),
+              item("r3", {window(0x23, 23)}, shell::kStateForeground)});
     next.items[2].windows = {window(0x12, 12)};
     next.items[2].state = shell::kStateWindowOpen;
     auto changed = refresh_dock_state(model, services, false, std::move(next));
@@ -226,21 +229,21 @@ TEST_F(ScanApply, ScanWithNewClosedAndChangedWindows) {
 
 TEST_F(ScanApply, ContentChangeRefitsWithoutRelayout) {
     settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)});
-    shell::ScanResult next = scan({item("r1", {window(0x21, 21, "New title")}, shell::kStateForeground)});
+    shell::ScanResult next =
+        scan({item("r1", {window(0x21, 21, "New title")}, shell::kStateForeground)});
     auto changed = refresh_dock_state(model, services, false, std::move(next));
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(*changed);
-    EXPECT_EQ(services.calls,
-              (std::vector<std::string>{"reload_settings", "note_foreground_app",
-                                        "apps_use_light_theme", "refresh_icons"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"reload_settings", "note_foreground_app",
+                                                        "apps_use_light_theme", "refresh_icons"}));
     EXPECT_EQ(model.items.visible[3].windows[0].title, "New title");
     EXPECT_EQ(model.items.visible[3].state, shell::kStateForeground);
 }
 
 TEST_F(ScanApply, UnchangedScanReportsNoChange) {
     settle({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)});
-    auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
+    auto changed = refresh_dock_state(
+        model, services, false, scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_FALSE(*changed);
 
@@ -263,10 +266,10 @@ TEST_F(ScanApply, UrgentItemsOfANewScanClaimPlacesOnACrowdedDock) {
     services.placement_width = 40 + 36.25 * 8 - 6 + 271;
     settle(running);
     EXPECT_EQ(ids(model.items.visible),
-              (std::vector<std::string>{"vellora:settings", "p1", "p2", "r1", "r2", "vellora:overflow",
-                                        "vellora:recycle-bin"}));
-    running[7].state = shell::kStateForeground;           // r8 comes to the front
-    model.flashing_windows.insert(0x20 + 6);       // r6 asks for attention
+              (std::vector<std::string>{"vellora:settings", "p1", "p2", "r1", "r2",
+                                        "vellora:overflow", "vellora:recycle-bin"}));
+    running[7].state = shell::kStateForeground;  // r8 comes to the front
+    model.flashing_windows.insert(0x20 + 6);     // r6 asks for attention
     auto changed = refresh_dock_state(model, services, false, scan(running));
     ASSERT_TRUE(changed.ok());
     EXPECT_EQ(ids(model.items.visible),
@@ -368,7 +371,9 @@ TEST_F(ScanApply, PreviewsCloseWhenThePreviewedItemsWindowsChange) {
     };
     const Case cases[] = {
         {"same windows", {window(0x21, 21), window(0x22, 21)}, false, false},
-        {"same windows, other titles", {window(0x22, 21, "b"), window(0x21, 21, "a")}, false,
+        {"same windows, other titles",
+         {window(0x22, 21, "b"), window(0x21, 21, "a")},
+         false,
          false},
         {"a window closed", {window(0x21, 21)}, false, true},
         {"a window replaced", {window(0x21, 21), window(0x23, 21)}, false, true},
@@ -395,8 +400,8 @@ TEST_F(ScanApply, PreviewClosesWhenItsItemLeavesItsFrame) {
     model.previewed_item = 5;  // r2
     services.hover_pending = true;
     // r1 quits: r2 moves to frame 4; the structure changed, so previews close once.
-    auto changed = refresh_dock_state(model, services, false,
-                                      scan({item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)}));
+    auto changed = refresh_dock_state(
+        model, services, false, scan({item("r2", {window(0x22, 22)}, shell::kStateWindowOpen)}));
     ASSERT_TRUE(changed.ok());
     EXPECT_FALSE(model.previewed_item);
     EXPECT_EQ(std::ranges::count(services.calls, "close_previews"), 1);
@@ -414,9 +419,9 @@ TEST_F(ScanApply, LightingSwitchClosesQuickControlsAndStopsRecipes) {
     services.calls.clear();
     services.prefs_after_reload.LightingEnabled = true;
     ASSERT_TRUE(refresh_dock_state(model, services, false, scan({})).ok());
-    EXPECT_EQ((std::vector<std::string>(services.calls.begin(), services.calls.begin() + 3)),
-              (std::vector<std::string>{"reload_settings", "close_quick_controls",
-                                        "sync_main_window"}));
+    EXPECT_EQ(
+        (std::vector<std::string>(services.calls.begin(), services.calls.begin() + 3)),
+        (std::vector<std::string>{"reload_settings", "close_quick_controls", "sync_main_window"}));
 }
 
 TEST_F(ScanApply, MediaThemeAndSettingsChangesLayTheDockOut) {
@@ -446,8 +451,8 @@ TEST_F(ScanApply, MediaThemeAndSettingsChangesLayTheDockOut) {
 TEST_F(ScanApply, RelayoutErrorIsReturnedAndTheNewItemsStay) {
     settle({});
     services.relayout_error = Error(kEFail, "layout failed");
-    auto result = refresh_dock_state(model, services, false,
-                                     scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
+    auto result = refresh_dock_state(
+        model, services, false, scan({item("r1", {window(0x21, 21)}, shell::kStateWindowOpen)}));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "layout failed");
     EXPECT_EQ(model.items.all[3].Id, "r1");

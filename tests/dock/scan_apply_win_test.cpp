@@ -17,8 +17,8 @@ TEST(WindowScanThread, DeliversOneResultMadeFromTheGivenSettings) {
     pin.LaunchItem = "C:\\Windows\\System32\\notepad.exe";
     JobSlot<shell::ScanResult> slot;
     const shell::StatusSnapshot status{"12:00:00", "1月2日 周五", "", false, 0};
-    ASSERT_TRUE(start_window_scan_thread({pin}, false, [status] { return status; },
-                                         slot.start()));
+    ASSERT_TRUE(start_window_scan_thread(
+        {pin}, false, [status] { return status; }, slot.start()));
     shell::ScanResult result;
     JobPoll poll = JobPoll::Pending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

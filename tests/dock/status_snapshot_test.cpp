@@ -31,8 +31,7 @@ TEST(InputLetter, ByLanguageAndInputMethodMode) {
         {0x07, std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(input_letter(c.language, c.ime), c.expected)
-            << (c.language ? *c.language : -1);
+        EXPECT_EQ(input_letter(c.language, c.ime), c.expected) << (c.language ? *c.language : -1);
     }
 }
 

@@ -25,10 +25,12 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         {{L"--verify-saved-wifi"}, 1, nullptr},
         {{L"--lighting-login-check"}, 1, nullptr},
         // A check mode this build lacks reports failure in its JSON.
-        {{L"--verify-saved-wifi", L"--report", L"@"}, 1,
+        {{L"--verify-saved-wifi", L"--report", L"@"},
+         1,
          R"j({"error":"the Wi-Fi check is not available in this build (0x80004001)","passed":false})j"},
         // A failed application run writes its error text as the report; never a dialog.
-        {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"}, 1,
+        {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"},
+         1,
          "the dock is not available in this build (0x80004001)"},
         // Quiet failure: no box with --background.
         {{L"--background"}, 1, nullptr},
@@ -57,7 +59,8 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
 TEST(VelloraCommandLine, UnwritableReportGivesStatusOne) {
     TempDir dir;
     const auto report = dir / "no-such-folder" / "r.json";
-    const ProcessResult r = run_process(vellora_exe(), {L"--verify-saved-wifi", L"--report", report.wstring()});
+    const ProcessResult r =
+        run_process(vellora_exe(), {L"--verify-saved-wifi", L"--report", report.wstring()});
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exit_code, 1u);
 }

@@ -1,7 +1,7 @@
 // The prototype dock harness run for real: vellora.exe with options that select neither the
 // application nor the appearance preview, asserted on its summary report and on its windows.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -201,7 +201,8 @@ TEST(PrototypeHarness, ClosingTheDockWindowEndsTheRun) {
 TEST(PrototypeHarness, LongestRunTimeDoesNotEndTheRunEarly) {
     TempDir dir;
     const auto report = dir / "summary.json";
-    Started run(vellora_exe(), {L"--seconds", L"18446744073709551615", L"--report", report.wstring()});
+    Started run(vellora_exe(),
+                {L"--seconds", L"18446744073709551615", L"--report", report.wstring()});
     ASSERT_TRUE(run.ok());
     HWND dock = wait_for_dock_window(run.pid());
     ASSERT_NE(dock, nullptr);

@@ -1,8 +1,8 @@
 // The lighting check modes of vellora.exe on an empty, a damaged and a prepared lighting folder.
 // No login is stored in any of them, so nothing leaves the machine: every cloud call ends at the
 // missing "account.dat".
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "process_win.hpp"
-
 #include <windows.h>
+
+#include "process_win.hpp"
 
 namespace vellora::testing {
 
@@ -10,7 +10,9 @@ std::filesystem::path program_dir() {
     return std::filesystem::path(std::wstring(buf, n)).parent_path();
 }
 
-std::filesystem::path vellora_exe() { return program_dir() / L"vellora.exe"; }
+std::filesystem::path vellora_exe() {
+    return program_dir() / L"vellora.exe";
+}
 
 std::wstring quote_argument(const std::wstring& arg) {
     if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
@@ -47,7 +49,8 @@ ProcessResult run_process(const std::filesystem::path& exe, const std::vector<st
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     ProcessResult r;
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
         return r;
     }
     r.started = true;

@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "graphics/canvas_d2d_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>

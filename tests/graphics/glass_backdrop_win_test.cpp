@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "graphics/glass_backdrop_win.hpp"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <atomic>
 #include <thread>

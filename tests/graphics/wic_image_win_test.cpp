@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include "graphics/wic_image_win.hpp"
 
 #include <gtest/gtest.h>
 #include <wincodec.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,8 +60,8 @@ std::vector<std::uint8_t> encode_png(std::uint32_t w, std::uint32_t h,
 HICON make_icon(int size, const std::function<Straight(int, int)>& pixel) {
     return testing::argb_icon(size, [&pixel](int x, int y) {
         const Straight p = pixel(x, y);
-        return (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) |
-               (std::uint32_t{p.g} << 8) | p.b;
+        return (std::uint32_t{p.a} << 24) | (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) |
+               p.b;
     });
 }
 

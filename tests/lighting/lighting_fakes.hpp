@@ -133,8 +133,8 @@ class FakeTransport final : public HttpsTransport {
             for (const auto& cookie : reply->cookies) {
                 header_block += "Set-Cookie: " + std::string(cookie.view()) + "\r\n";
             }
-            return finish_https_reply(request, reply->status, header_block,
-                                      std::move(reply->body), &jar_, now);
+            return finish_https_reply(request, reply->status, header_block, std::move(reply->body),
+                                      &jar_, now);
         }
 
       private:

@@ -3,7 +3,6 @@
 #include <winsock2.h>
 // winsock2.h before windows.h, as Winsock asks.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "lighting/https.hpp"

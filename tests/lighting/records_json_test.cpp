@@ -225,8 +225,8 @@ TEST(LightingRecords, ErrorsNameTheRecordAndTheKey) {
          R"(Property: "Choices" is not an array)"},
         {error_of(read_property(parsed(property_head + R"("Service":1,"Choices":[{"Value":1}]})"))),
          R"(Scene: "Name" is missing)"},
-        {error_of(read_snapshot(parsed(
-             R"({"Device":{"Id":"1",)" + device_tail + R"(,"Online":true},"Properties":[]})"))),
+        {error_of(read_snapshot(parsed(R"({"Device":{"Id":"1",)" + device_tail +
+                                       R"(,"Online":true},"Properties":[]})"))),
          R"(Snapshot: "Properties" is not a JSON object)"},
         {error_of(read_saved(parsed(R"({"Snapshot":{}})"))), R"(Saved: "Devices" is missing)"},
         {error_of(read_recipe(parsed(R"({"PeriodSeconds":null})"))),

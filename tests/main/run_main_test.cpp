@@ -47,13 +47,14 @@ TEST(CommandLine, FlagsAndValues) {
     EXPECT_FALSE(window->app);
     EXPECT_EQ(window->settings_page, SettingsFeature::Dock);
 
-    auto bg = parse_command_line(argv({u"--background", u"--lighting", u"--popup", u"panel", u"--data-dir",
-                                       u"--quit"}));
+    auto bg = parse_command_line(
+        argv({u"--background", u"--lighting", u"--popup", u"panel", u"--data-dir", u"--quit"}));
     ASSERT_TRUE(bg.ok());
     EXPECT_TRUE(bg->app && bg->background && !bg->quit);
     EXPECT_EQ(bg->settings_page, SettingsFeature::Lighting);
     EXPECT_EQ(bg->popup, "panel");
-    EXPECT_EQ(bg->data_dir, std::filesystem::path("--quit"));  // a value is taken whatever it looks like
+    EXPECT_EQ(bg->data_dir,
+              std::filesystem::path("--quit"));  // a value is taken whatever it looks like
 
     auto guard = parse_command_line(argv({u"--taskbar-guard", u"+42", u"--background"}));
     ASSERT_TRUE(guard.ok());
@@ -101,7 +102,8 @@ ModeRunners recording_modes(Calls& calls) {
     ModeRunners m;
     m.lighting_self_test = [&](int mode) -> Result<json::Value> {
         calls.log.push_back("lighting " + std::to_string(mode));
-        return json::Value::object({{"passed", json::Value::boolean(true)}, {"b", json::Value::null()}});
+        return json::Value::object(
+            {{"passed", json::Value::boolean(true)}, {"b", json::Value::null()}});
     };
     m.request_taskbar_restore = [&] {
         calls.log.push_back("restore");
@@ -133,13 +135,18 @@ TEST(RunMain, DispatchOrderAndReports) {
         std::optional<std::string> report;
     };
     const Case cases[] = {
-        {{u"--lighting-check", u"--restore-taskbar", u"--report", report}, 0, {"lighting 0"},
+        {{u"--lighting-check", u"--restore-taskbar", u"--report", report},
+         0,
+         {"lighting 0"},
          R"({"b":null,"passed":true})"},
         {{u"--lighting-verify"}, 1, {}, std::nullopt},
         {{u"--restore-taskbar", u"--verify-saved-wifi"}, 0, {"restore"}, std::nullopt},
         {{u"--verify-saved-wifi", u"--report", report}, 1, {"wifi"}, R"({"passed":"true"})"},
         {{u"--taskbar-guard", u"9", u"Local\\ev"}, 17, {"guard 9 Local\\ev"}, std::nullopt},
-        {{u"--taskbar-guard", u"x", u"--background"}, 0, {"harness"}, std::nullopt},  // "--background" is the event name
+        {{u"--taskbar-guard", u"x", u"--background"},
+         0,
+         {"harness"},
+         std::nullopt},  // "--background" is the event name
         {{u"--native-app", u"--taskbar-guard", u"x"}, 0, {"app"}, std::nullopt},
         {{u"--window", u"dock", u"--report", report}, 0, {"harness"}, "{\"frames\":1}"},
         {{u"--report"}, 1, {}, std::nullopt},
@@ -201,13 +208,18 @@ TEST(LoginCheck, FirstEventDecidesTheReport) {
         std::string report;
     };
     const Case cases[] = {
-        {LoginCheckEvent{true, {'G', 'I', 'F', '8', '9'}, std::nullopt}, R"({"passed":true,"qr_image_received":true})"},
+        {LoginCheckEvent{true, {'G', 'I', 'F', '8', '9'}, std::nullopt},
+         R"({"passed":true,"qr_image_received":true})"},
         {LoginCheckEvent{true, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, std::nullopt},
          R"({"passed":true,"qr_image_received":true})"},
-        {LoginCheckEvent{true, {0x89, 'P', 'N', 'G'}, std::nullopt}, R"({"passed":false,"qr_image_received":false})"},
-        {LoginCheckEvent{true, {0xFF, 0xD8, 0xFF}, std::nullopt}, R"({"passed":true,"qr_image_received":true})"},
-        {LoginCheckEvent{false, {}, std::string("网络错误")}, R"({"error":"网络错误","passed":false})"},
-        {LoginCheckEvent{false, {}, std::nullopt}, R"({"error":"未收到登录二维码。","passed":false})"},
+        {LoginCheckEvent{true, {0x89, 'P', 'N', 'G'}, std::nullopt},
+         R"({"passed":false,"qr_image_received":false})"},
+        {LoginCheckEvent{true, {0xFF, 0xD8, 0xFF}, std::nullopt},
+         R"({"passed":true,"qr_image_received":true})"},
+        {LoginCheckEvent{false, {}, std::string("网络错误")},
+         R"({"error":"网络错误","passed":false})"},
+        {LoginCheckEvent{false, {}, std::nullopt},
+         R"({"error":"未收到登录二维码。","passed":false})"},
         {std::nullopt, R"({"error":"未收到登录二维码。","passed":false})"},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,8 @@
 // scrolled, a submenu opened, faded out, dropped) must give back every GDI and USER object it
 // took, the shell icons it was handed included: the dock opens menus for as long as it runs.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "base/com_win.hpp"
 #include "platform/win/app_model_win.hpp"

@@ -1,10 +1,9 @@
-#include "prototype_harness/process_usage_win.hpp"
-
 #include <windows.h>
 
-#include <psapi.h>
+#include "prototype_harness/process_usage_win.hpp"
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <cstddef>
 

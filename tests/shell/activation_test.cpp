@@ -317,10 +317,10 @@ TEST(Activation, ProcessRunningTest) {
         const char* pin;
         const char* canonical;
     };
-    for (const Written& w : {Written{"C:\\PROGRA~1\\EDITOR~1\\EDITOR~1.EXE",
-                                     "C:\\Program Files\\Editor Suite\\Editor.exe"},
-                             Written{"C:\\Links\\ed.exe",
-                                     "C:\\Program Files\\Editor Suite\\Editor.exe"}}) {
+    for (const Written& w :
+         {Written{"C:\\PROGRA~1\\EDITOR~1\\EDITOR~1.EXE",
+                  "C:\\Program Files\\Editor Suite\\Editor.exe"},
+          Written{"C:\\Links\\ed.exe", "C:\\Program Files\\Editor Suite\\Editor.exe"}}) {
         SCOPED_TRACE(w.pin);
         FakeShellEnv pinned;
         pinned.add_process(6, "C:\\Program Files\\Editor Suite\\Editor.exe");

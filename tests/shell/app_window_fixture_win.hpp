@@ -13,7 +13,7 @@
 namespace vellora::testing {
 
 class AppWindowFixture {
-public:
+  public:
     explicit AppWindowFixture(const std::wstring& title, bool hidden = false)
         : hidden_(hidden),
           process_(test_bin_folder() / L"app_window_fixture.exe",
@@ -30,7 +30,7 @@ public:
     std::uint32_t pid() const { return process_.pid(); }
     HWND window() const { return window_; }
 
-private:
+  private:
     HWND find_window() const {
         for (HWND w = FindWindowExW(nullptr, nullptr, L"VelloraAppWindowFixture", nullptr); w;
              w = FindWindowExW(nullptr, w, L"VelloraAppWindowFixture", nullptr)) {

@@ -57,7 +57,8 @@ inline void end_stray_fixture_processes() {
     if (snapshot == INVALID_HANDLE_VALUE) return;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         if (lstrcmpiW(entry.szExeFile, L"shell_window_fixture.exe") == 0) {
             ProcessReaper reaper(entry.th32ProcessID);
         }

@@ -25,15 +25,21 @@ TEST(IconFiles, KindByThreeLetterExtension) {
 
 TEST(IconFiles, RemotePathsAreNeverOpened) {
     const char* remote[] = {
-        "\\\\server\\share\\icon.png", "//server/share/app.exe",
-        "\\\\?\\UNC\\server\\share\\x.ico", "\\\\.\\pipe\\x",
-        "\\\\?\\GLOBALROOT\\Device\\Mup\\server\\x.png", "file://server/share/x.png",
+        "\\\\server\\share\\icon.png",
+        "//server/share/app.exe",
+        "\\\\?\\UNC\\server\\share\\x.ico",
+        "\\\\.\\pipe\\x",
+        "\\\\?\\GLOBALROOT\\Device\\Mup\\server\\x.png",
+        "file://server/share/x.png",
         "  \\\\server\\share\\x.png",
     };
     for (const char* p : remote) EXPECT_TRUE(is_remote_path(p)) << p;
     const char* local[] = {
-        "C:\\Program Files\\App\\app.exe", "\\\\?\\C:\\x\\y.png", "file:///C:/x.png",
-        "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App", "relative\\x.ico",
+        "C:\\Program Files\\App\\app.exe",
+        "\\\\?\\C:\\x\\y.png",
+        "file:///C:/x.png",
+        "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App",
+        "relative\\x.ico",
         "::{645FF040-5081-101B-9F08-00AA002F954E}",
     };
     for (const char* p : local) EXPECT_FALSE(is_remote_path(p)) << p;
@@ -50,8 +56,14 @@ TEST(PackageLogo, CandidatesInQualifierOrder) {
     EXPECT_EQ(c[6], folder + "Square44x44Logo.scale-100.png");
     EXPECT_EQ(c[8], folder + "Square44x44Logo.scale-150.png");
 
-    const char* refused[] = {"..\\outside.png", "Assets\\..\\..\\x.png", "C:\\abs.png",
-                             "\\rooted.png", ".\\Assets\\x.png", "Assets\\\\x.png", "", "C:x.png"};
+    const char* refused[] = {"..\\outside.png",
+                             "Assets\\..\\..\\x.png",
+                             "C:\\abs.png",
+                             "\\rooted.png",
+                             ".\\Assets\\x.png",
+                             "Assets\\\\x.png",
+                             "",
+                             "C:x.png"};
     for (const char* r : refused) {
         EXPECT_TRUE(package_logo_candidates("c:\\apps\\x", r).empty()) << r;
     }
@@ -73,14 +85,16 @@ TEST(ItemIdList, WalkBySizeFieldsToTheTerminator) {
         {"size of one", {1, 0, 0, 0}, false},
         {"a single byte", {0}, false},
         {"nothing", {}, false},
-        {"large entry", [] {
+        {"large entry",
+         [] {
              std::vector<std::uint8_t> v(0x0102, 0xAB);
              v[0] = 0x02;
              v[1] = 0x01;
              v.push_back(0);
              v.push_back(0);
              return v;
-         }(), true},
+         }(),
+         true},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(is_item_id_list(r.bytes), r.ok) << r.name;
@@ -122,10 +136,11 @@ TEST(ItemIconSources, OrderOfSources) {
 
     // A desktop program in the Applications folder: no packaged parsing-name step.
     const std::string editor = "shell:AppsFolder\\{6D809377}\\Editor\\editor.exe";
-    EXPECT_EQ(item_icon_sources(item("editor", editor, "C:\\Editor\\editor.exe")),
-              (std::vector<IconSource>{{Kind::AppsFolderItem, editor, "C:\\Editor\\editor.exe", false},
-                                       {Kind::ParsingName, editor, "", false},
-                                       {Kind::ParsingName, "C:\\Editor\\editor.exe", "", false}}));
+    EXPECT_EQ(
+        item_icon_sources(item("editor", editor, "C:\\Editor\\editor.exe")),
+        (std::vector<IconSource>{{Kind::AppsFolderItem, editor, "C:\\Editor\\editor.exe", false},
+                                 {Kind::ParsingName, editor, "", false},
+                                 {Kind::ParsingName, "C:\\Editor\\editor.exe", "", false}}));
 
     // Another letter case is no apps-folder item.
     EXPECT_EQ(item_icon_sources(item("x", "shell:appsfolder\\App!x")).front().kind,

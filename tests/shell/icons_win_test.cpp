@@ -8,8 +8,8 @@
 
 #include "base/com_win.hpp"
 #include "base/utf.hpp"
-#include "graphics/wic_image_win.hpp"
 #include "fixtures/probe_logo_png.hpp"
+#include "graphics/wic_image_win.hpp"
 #include "shell/app_window_fixture_win.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -24,7 +24,9 @@ std::string system_program(const wchar_t* name) {
     return wide_to_utf8(std::wstring(folder) + L"\\" + name);
 }
 
-std::string utf8(const std::filesystem::path& p) { return wide_to_utf8(p.wstring()); }
+std::string utf8(const std::filesystem::path& p) {
+    return wide_to_utf8(p.wstring());
+}
 
 std::string png_bytes() {
     return std::string(testing::kProbeLogoPng.begin(), testing::kProbeLogoPng.end());
@@ -33,15 +35,43 @@ std::string png_bytes() {
 // A 16 x 16 32-bit icon file.
 std::string ico_bytes() {
     std::string b;
-    auto u16 = [&](std::uint16_t v) { b.push_back(char(v & 0xFF)); b.push_back(char(v >> 8)); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(0); u16(1); u16(1);                                      // ICONDIR
-    b.push_back(16); b.push_back(16); b.push_back(0); b.push_back(0);
-    u16(1); u16(32); u32(40 + 16 * 16 * 4 + 16 * 4); u32(22);    // ICONDIRENTRY
-    u32(40); u32(16); u32(32); u16(1); u16(32); u32(0); u32(0);  // BITMAPINFOHEADER
-    u32(0); u32(0); u32(0); u32(0);
-    for (int i = 0; i < 16 * 16; ++i) { b.push_back(char(0x20)); b.push_back(char(0x80)); b.push_back(char(0xE0)); b.push_back(char(0xFF)); }
-    b.append(16 * 4, '\0');                                      // AND mask
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(char(v & 0xFF));
+        b.push_back(char(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u16(0);
+    u16(1);
+    u16(1);  // ICONDIR
+    b.push_back(16);
+    b.push_back(16);
+    b.push_back(0);
+    b.push_back(0);
+    u16(1);
+    u16(32);
+    u32(40 + 16 * 16 * 4 + 16 * 4);
+    u32(22);  // ICONDIRENTRY
+    u32(40);
+    u32(16);
+    u32(32);
+    u16(1);
+    u16(32);
+    u32(0);
+    u32(0);  // BITMAPINFOHEADER
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    for (int i = 0; i < 16 * 16; ++i) {
+        b.push_back(char(0x20));
+        b.push_back(char(0x80));
+        b.push_back(char(0xE0));
+        b.push_back(char(0xFF));
+    }
+    b.append(16 * 4, '\0');  // AND mask
     return b;
 }
 
@@ -53,13 +83,14 @@ bool write_shortcut(const std::filesystem::path& link, const std::string& target
         return false;
     }
     shell_link->SetPath(utf8_to_wide(target).c_str());
-    if (!icon_file.empty()) shell_link->SetIconLocation(utf8_to_wide(icon_file).c_str(), icon_index);
+    if (!icon_file.empty())
+        shell_link->SetIconLocation(utf8_to_wide(icon_file).c_str(), icon_index);
     auto file = shell_link.query<IPersistFile>(IID_IPersistFile);
     return file && SUCCEEDED(file.value()->Save(link.wstring().c_str(), TRUE));
 }
 
 class IconsOnWine : public ::testing::Test {
-protected:
+  protected:
     CoInitScope com{COINIT_APARTMENTTHREADED};
     TempDir dir;
 };
@@ -69,7 +100,7 @@ TEST_F(IconsOnWine, ProgramFilesGiveTheirIcons) {
     EXPECT_TRUE(extract_icon(notepad, 0));
     EXPECT_TRUE(keep_readable_icon(load_icon_file(notepad, 0)));
     EXPECT_FALSE(extract_icon(notepad, 5000));
-    EXPECT_FALSE(load_icon_file("notepad.exe", 0));  // not absolute
+    EXPECT_FALSE(load_icon_file("notepad.exe", 0));     // not absolute
     EXPECT_FALSE(load_icon_file(utf8(dir.path()), 0));  // a folder
     EXPECT_TRUE(icon_from_parsing_name(notepad));
     EXPECT_FALSE(icon_from_parsing_name("   "));

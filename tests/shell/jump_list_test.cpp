@@ -50,7 +50,8 @@ TEST(JumpListAssembly, FrequentOnlyWithoutRecent) {
     const auto groups = assemble_jump_list({}, std::ref(docs));
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].heading, "常用");
-    EXPECT_EQ(docs.asked, (std::vector<DocumentList>{DocumentList::Recent, DocumentList::Frequent}));
+    EXPECT_EQ(docs.asked,
+              (std::vector<DocumentList>{DocumentList::Recent, DocumentList::Frequent}));
 
     DocumentsSpy nothing;
     EXPECT_TRUE(assemble_jump_list({}, std::ref(nothing)).empty());
@@ -89,9 +90,12 @@ TEST(JumpListText, TaskAccelerators) {
         const char* out;
     };
     const Row rows[] = {
-        {"&New window", "New window"},      {"Save && Close", "Save & Close"},
-        {"Rock & Roll", "Rock & Roll"},     {"Trailing&", "Trailing&"},
-        {"新建&窗口", "新建窗口"},            {"a&&&b", "a&b"},
+        {"&New window", "New window"},
+        {"Save && Close", "Save & Close"},
+        {"Rock & Roll", "Rock & Roll"},
+        {"Trailing&", "Trailing&"},
+        {"新建&窗口", "新建窗口"},
+        {"a&&&b", "a&b"},
         {"", ""},
     };
     for (const Row& r : rows) EXPECT_EQ(strip_menu_accelerators(r.in), r.out) << r.in;

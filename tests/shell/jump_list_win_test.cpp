@@ -12,7 +12,7 @@ namespace vellora::shell {
 namespace {
 
 class JumpListsOnWine : public ::testing::Test {
-protected:
+  protected:
     CoInitScope com{COINIT_APARTMENTTHREADED};
 };
 

@@ -160,14 +160,14 @@ TEST(WindowFilters, SeenByUser) {
         unknown.monitors.clear();
         cases.push_back({"off-screen, monitors unknown", unknown, true});
     }
-    cases.push_back({"partly on the first monitor",
-                     seen(placed(app_window(), {-700, -500, 100, 100})), true});
-    cases.push_back({"on the second monitor",
-                     seen(placed(app_window(), {2000, 100, 2800, 700})), true});
+    cases.push_back(
+        {"partly on the first monitor", seen(placed(app_window(), {-700, -500, 100, 100})), true});
+    cases.push_back(
+        {"on the second monitor", seen(placed(app_window(), {2000, 100, 2800, 700})), true});
     cases.push_back({"below the shorter monitor only",
                      seen(placed(app_window(), {100, 1100, 900, 1150})), false});
-    cases.push_back({"touching a monitor's edge", seen(placed(app_window(), {-800, 0, 0, 600})),
-                     false});
+    cases.push_back(
+        {"touching a monitor's edge", seen(placed(app_window(), {-800, 0, 0, 600})), false});
     cases.push_back({"zero size", seen(placed(app_window(), {50, 50, 50, 50})), false});
     cases.push_back({"one pixel wide", seen(placed(app_window(), {50, 50, 51, 400})), false});
     {

@@ -119,7 +119,8 @@ TEST(PreviewLayout, ThumbnailBoxesAndFitting) {
     // A tall one fills the height and is centred horizontally.
     EXPECT_EQ(fit_thumbnail_rect(box, 300, 900), (PixelRect{73, 36, 104, 129}));
     // A sliver stays at least one pixel.
-    EXPECT_EQ(fit_thumbnail_rect(box, 100000, 1)->bottom - fit_thumbnail_rect(box, 100000, 1)->top, 1);
+    EXPECT_EQ(fit_thumbnail_rect(box, 100000, 1)->bottom - fit_thumbnail_rect(box, 100000, 1)->top,
+              1);
     EXPECT_FALSE(fit_thumbnail_rect(box, 0, 100));  // a minimised window has no size
 }
 
@@ -137,15 +138,15 @@ TEST(PreviewHitTest, CellsMarksGapsAndArrows) {
     const Row one_page[] = {
         {10, 50, PreviewHit::cell(0)},
         {4, 4, PreviewHit::cell(0)},
-        {3.9, 50, PreviewHit::none()},                 // left padding
-        {176, 50, PreviewHit::none()},                 // gap between cells
+        {3.9, 50, PreviewHit::none()},  // left padding
+        {176, 50, PreviewHit::none()},  // gap between cells
         {179.5, 50, PreviewHit::none()},
         {180, 50, PreviewHit::cell(1)},
         {4 + 170 - 27, 7, PreviewHit::close_mark(0)},
-        {4 + 170 - 5, 7, PreviewHit::cell(0)},         // right of the mark
+        {4 + 170 - 5, 7, PreviewHit::cell(0)},  // right of the mark
         {4 + 176 + 170 - 20, 20, PreviewHit::close_mark(1)},
-        {360, 50, PreviewHit::none()},                 // past the last cell
-        {50, 131, PreviewHit::none()},                 // below the cells of a single page
+        {360, 50, PreviewHit::none()},  // past the last cell
+        {50, 131, PreviewHit::none()},  // below the cells of a single page
         {50, 140, PreviewHit::none()},
     };
     for (const Row& r : one_page) {

@@ -92,7 +92,7 @@ TEST(PreviewPainter, SingleWindowCellOnlyWhileHovered) {
     m.pressed = PreviewHit::cell(0);
     RecordingCanvas hovered({178, 135});
     paint_window_preview(hovered, m);
-    EXPECT_EQ(count_fills(hovered, rgba(51, 70, 64)), 1u);  // pressed colour
+    EXPECT_EQ(count_fills(hovered, rgba(51, 70, 64)), 1u);         // pressed colour
     EXPECT_EQ(count_fills(hovered, rgba(248, 113, 113, 46)), 1u);  // the mark's fill
     const auto lines = hovered.ops<graphics::LineOp>();
     ASSERT_EQ(lines.size(), 2u);

@@ -27,7 +27,7 @@ RECT screen_bounds() {
 }
 
 class WindowPreviewOnWine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto made = create_window_preview(dock_class_instance(), 0);
         ASSERT_TRUE(made.ok()) << made.error().text();
@@ -98,8 +98,8 @@ TEST_F(WindowPreviewOnWine, WindowsThatCloseWhileShown) {
     ASSERT_TRUE(app.started());
     const std::vector<HWND> windows = {app.window()};
     const RECT bounds = screen_bounds();
-    ASSERT_EQ(open_window_preview(*preview, windows, 300, bounds.bottom - 60, bounds, 1.0,
-                                  nullptr, "Gone"),
+    ASSERT_EQ(open_window_preview(*preview, windows, 300, bounds.bottom - 60, bounds, 1.0, nullptr,
+                                  "Gone"),
               1u);
     app.end();  // the process and its window go while the popup shows them
     WindowPreview& p = *preview;

@@ -26,10 +26,10 @@ struct FakeProcess {
     std::string path;
     bool image_readable = true;
     std::uint32_t session = kSession;
-    std::optional<Duration> closes_after;      // honours WM_CLOSE
-    bool responds = false;                     // a visible window answers (prompt, or it stays)
+    std::optional<Duration> closes_after;          // honours WM_CLOSE
+    bool responds = false;                         // a visible window answers (prompt, or it stays)
     std::optional<Duration> restart_closes_after;  // honours the Restart Manager
-    bool restart_brings_prompt = false;        // answers the Restart Manager with a prompt
+    bool restart_brings_prompt = false;            // answers the Restart Manager with a prompt
     bool terminable = true;
     bool restarts_itself = false;  // a new process with the same image appears when it ends
     std::optional<Instant> ends_at;
@@ -37,7 +37,7 @@ struct FakeProcess {
 };
 
 class FakeTable final : public CloseEnv {
-public:
+  public:
     explicit FakeTable(std::vector<FakeProcess> processes) : processes_(std::move(processes)) {
         start_ = clock_.now();
         for (FakeProcess& p : processes_) {
@@ -120,13 +120,13 @@ public:
     int find_calls = 0;
     std::vector<RestartTarget> restart_roots_asked;
 
-private:
+  private:
     class Watch final : public ProcessWatch {
-    public:
+      public:
         Watch(const FakeTable& table, std::uint32_t pid) : table_(table), pid_(pid) {}
         bool running() const override { return table_.running(pid_); }
 
-    private:
+      private:
         const FakeTable& table_;
         std::uint32_t pid_;
     };
@@ -191,18 +191,18 @@ TEST(ClosePhases, OneProcessInEveryState) {
         return p;
     };
     const PhaseCase cases[] = {
-        {"closes politely", make([](FakeProcess& p) { p.closes_after = milliseconds(200); }),
-         true, false, false, false},
-        {"answers with a save prompt", make([](FakeProcess& p) { p.responds = true; }), false,
-         true, false, false},
+        {"closes politely", make([](FakeProcess& p) { p.closes_after = milliseconds(200); }), true,
+         false, false, false},
+        {"answers with a save prompt", make([](FakeProcess& p) { p.responds = true; }), false, true,
+         false, false},
         {"hung", make([](FakeProcess&) {}), true, false, true, true},
         {"ignores WM_CLOSE, honours the Restart Manager",
          make([](FakeProcess& p) { p.restart_closes_after = milliseconds(300); }), true, false,
          true, false},
         {"the Restart Manager's request brings a prompt",
          make([](FakeProcess& p) { p.restart_brings_prompt = true; }), false, true, true, false},
-        {"hung and cannot be terminated", make([](FakeProcess& p) { p.terminable = false; }),
-         false, false, true, false},
+        {"hung and cannot be terminated", make([](FakeProcess& p) { p.terminable = false; }), false,
+         false, true, false},
     };
     for (const PhaseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +262,7 @@ TEST(ClosePhases, RestartManagerGetsTheRootsOnly) {
     const std::vector<std::string> paths = {kEditor};
     const CloseReport report = run_close_phases(table, paths, {});
     EXPECT_TRUE(report.all_gone);
-    EXPECT_EQ(table.restart_roots_asked,
-              (std::vector<RestartTarget>{{7, 1007}, {9, 1009}}));
+    EXPECT_EQ(table.restart_roots_asked, (std::vector<RestartTarget>{{7, 1007}, {9, 1009}}));
     EXPECT_EQ(report.terminated, (std::vector<std::uint32_t>{7, 8, 9}));
 }
 
@@ -344,8 +343,9 @@ TEST(ClosePhases, ExplorerWindowIsNeverEnded) {
 // must still find, end and then miss it, rather than report success while it runs on.
 TEST(ClosePhases, WindowlessAppWithNonAsciiCapitalsIsFoundAndEnded) {
     // "C:\Programme\Übersetzer\ÄRGER.exe"
-    const std::string image = "C:\\Programme\\\xc3\x9c"
-                              "bersetzer\\\xc3\x84RGER.exe";
+    const std::string image =
+        "C:\\Programme\\\xc3\x9c"
+        "bersetzer\\\xc3\x84RGER.exe";
     FakeProcess app;
     app.pid = 60;
     app.path = image;
@@ -385,10 +385,18 @@ TEST(AppProcessSelection, ByPathByIdSessionAndOwnProcess) {
     };
     const Row rows[] = {
         {"same path, other case", 1, "TOOL.EXE", "C:\\Apps\\Tool\\Tool.exe", kSession, true},
-        {"non-ASCII capitals", 4, "\xc3\x89" "DIT.exe",
-         "C:\\\xc3\x89t\xc3\xa9\\\xc3\x89" "dit.exe", kSession, true},
-        {"non-ASCII, other folder", 8, "\xc3\x89" "dit.exe",
-         "C:\\\xc3\x89t\xc3\xa9 2\\\xc3\x89" "dit.exe", kSession, false},
+        {"non-ASCII capitals", 4,
+         "\xc3\x89"
+         "DIT.exe",
+         "C:\\\xc3\x89t\xc3\xa9\\\xc3\x89"
+         "dit.exe",
+         kSession, true},
+        {"non-ASCII, other folder", 8,
+         "\xc3\x89"
+         "dit.exe",
+         "C:\\\xc3\x89t\xc3\xa9 2\\\xc3\x89"
+         "dit.exe",
+         kSession, false},
         {"same name, other folder", 2, "tool.exe", "c:\\other\\tool.exe", kSession, false},
         {"same path, other session", 3, "tool.exe", "c:\\apps\\tool\\tool.exe", 2, false},
         {"by id", 5, "editor.exe", "c:\\x\\editor.exe", kSession, true},
@@ -420,7 +428,7 @@ TEST(AppProcessSelection, ReadsTheImageOnlyWhenNeeded) {
 TEST(ExitPaths, CollectsWindowImagesWithTheItemExclusions) {
     const std::map<std::uint32_t, std::string> images = {
         {11, "C:\\Program Files\\Editor\\EDITOR.EXE"},  // already listed, other case
-        {18, "C:\\\xc3\x89t\xc3\xa9\\app.exe"},          // "c:\été\app.exe" of the item
+        {18, "C:\\\xc3\x89t\xc3\xa9\\app.exe"},         // "c:\été\app.exe" of the item
         {12, "D:\\Tools\\helper.exe"},
         {13, "C:\\Windows\\System32\\notepad.exe"},
         {14, "C:\\Program Files\\WebView\\msedgewebview2.exe"},
@@ -430,11 +438,14 @@ TEST(ExitPaths, CollectsWindowImagesWithTheItemExclusions) {
     const std::vector<std::uint32_t> ids = {11, 12, 13, 14, 15, 16, 17, 12, 18};
     const std::vector<std::string> item = {kEditor, "c:\\windows\\system32\\mmc.exe",
                                            "relative\\x.exe", "c:\\\xc3\xa9t\xc3\xa9\\app.exe"};
-    const auto paths = exit_paths(item, ids, [&](std::uint32_t id) -> std::optional<std::string> {
-        const auto it = images.find(id);
-        if (it == images.end()) return std::nullopt;
-        return it->second;
-    }, std::nullopt);
+    const auto paths = exit_paths(
+        item, ids,
+        [&](std::uint32_t id) -> std::optional<std::string> {
+            const auto it = images.find(id);
+            if (it == images.end()) return std::nullopt;
+            return it->second;
+        },
+        std::nullopt);
     EXPECT_EQ(paths, (std::vector<std::string>{kEditor, "c:\\\xc3\xa9t\xc3\xa9\\app.exe",
                                                "D:\\Tools\\helper.exe"}));
 }
@@ -442,9 +453,12 @@ TEST(ExitPaths, CollectsWindowImagesWithTheItemExclusions) {
 TEST(ExitPaths, ClosablePathsAgreeWithTheItemProcessPaths) {
     // Every path item_process_paths drops is refused for a close as well.
     const char* samples[] = {
-        "C:\\Windows\\System32\\notepad.exe",  "c:\\windows\\explorer.exe",
-        "D:\\x\\msedgewebview2.exe",           "relative.exe",
-        "C:\\Program Files\\App\\app.dll",     "C:\\Program Files\\App\\app.exe",
+        "C:\\Windows\\System32\\notepad.exe",
+        "c:\\windows\\explorer.exe",
+        "D:\\x\\msedgewebview2.exe",
+        "relative.exe",
+        "C:\\Program Files\\App\\app.dll",
+        "C:\\Program Files\\App\\app.exe",
         "C:\\WinNT\\app.exe",
     };
     const std::optional<std::string> root = "C:\\WinNT\\";

@@ -25,7 +25,11 @@ TEST(StartAnchor, LeftEndOfTheDockAboveItsStartIcon) {
         // Dock at the left edge of the work area: the margin keeps the menu in.
         {"dock at the left", {0, 1000, 800, 1070}, 96, 7, {8, 1000 - 8 - 7 - 700}},
         {"dock in the middle", {600, 1000, 1300, 1070}, 96, 0, {600, 292}},
-        {"dock near the right: kept inside", {1500, 1000, 1900, 1070}, 96, 0, {1920 - 8 - 640, 292}},
+        {"dock near the right: kept inside",
+         {1500, 1000, 1900, 1070},
+         96,
+         0,
+         {1920 - 8 - 640, 292}},
         {"short dock near the top: not above the margin", {100, 200, 500, 260}, 96, 0, {100, 8}},
         {"144 DPI: margin 12", {0, 1000, 800, 1070}, 144, 0, {12, 1000 - 12 - 700}},
     };
@@ -65,7 +69,7 @@ TEST(StartFade, SlideAndAlphaCurves) {
     EXPECT_EQ(fade_slide_y(512, 12, 0.5), 500 + 2);  // 12 x 0.125 = 1.5 -> 2
     EXPECT_EQ(fade_slide_y(512, 12, 1.0), 500);
 
-    EXPECT_EQ(fade_alpha(0.0), 1);  // never fully transparent while fading
+    EXPECT_EQ(fade_alpha(0.0), 1);     // never fully transparent while fading
     EXPECT_EQ(fade_alpha(0.36), 223);  // e = 0.5: 255 x 0.875 = 223.1
     EXPECT_EQ(fade_alpha(0.72), 255);
     EXPECT_EQ(fade_alpha(1.0), 255);

@@ -15,7 +15,7 @@ namespace {
 
 // The fake Start host process with its one window.
 class FakeStartHost {
-public:
+  public:
     FakeStartHost()
         : process_(testing::test_bin_folder() / L"startmenuexperiencehost.exe", L"",
                    L"Local\\VelloraFakeStart") {
@@ -25,17 +25,21 @@ public:
     }
     HWND window() const { return window_; }
 
-private:
+  private:
     testing::ChildProcess process_;
     HWND window_ = nullptr;
 };
 
-LONG_PTR ex_style(HWND w) { return GetWindowLongPtrW(w, GWL_EXSTYLE); }
-bool has_cloak_record(HWND w) { return GetPropW(w, kCloakStyleProperty) != nullptr; }
+LONG_PTR ex_style(HWND w) {
+    return GetWindowLongPtrW(w, GWL_EXSTYLE);
+}
+bool has_cloak_record(HWND w) {
+    return GetPropW(w, kCloakStyleProperty) != nullptr;
+}
 
 // A window of this process to play the dock, at the bottom of the primary monitor.
 class TestWindow {
-public:
+  public:
     TestWindow(const wchar_t* class_name, DWORD style, DWORD ex, int x, int y, int w, int h,
                HWND parent = nullptr, HWND owner = nullptr) {
         WNDCLASSW wc{};
@@ -52,7 +56,7 @@ public:
     }
     HWND get() const { return window_; }
 
-private:
+  private:
     HWND window_ = nullptr;
 };
 
@@ -146,8 +150,8 @@ TEST(StartPlacementOnWine, MovesAreUndoneOnlyWhereTheyWereLeft) {
 }
 
 TEST(StartPlacementOnWine, FadeEndsAtTheTargetFullyOpaque) {
-    TestWindow menu(L"VelloraFadeTestWindow", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_LAYERED, 100,
-                    112, 200, 200);
+    TestWindow menu(L"VelloraFadeTestWindow", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_LAYERED, 100, 112,
+                    200, 200);
     SetLayeredWindowAttributes(menu.get(), 0, 0, LWA_ALPHA);
     MovedWindow moved;
     moved.window = menu.get();
@@ -175,10 +179,9 @@ TEST(StartPlacementOnWine, AnchorUsesTheOverhangProperty) {
     const auto anchor = start_anchor(dock.get(), frame);
     ASSERT_TRUE(anchor);
     const std::uint32_t dpi = GetDpiForWindow(dock.get());
-    const auto expected = start_anchor(*window_rect(dock.get()), dpi ? dpi : 96, 7,
-                                       {info.rcWork.left, info.rcWork.top, info.rcWork.right,
-                                        info.rcWork.bottom},
-                                       frame);
+    const auto expected = start_anchor(
+        *window_rect(dock.get()), dpi ? dpi : 96, 7,
+        {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom}, frame);
     EXPECT_EQ(*anchor, expected);
     EXPECT_FALSE(start_anchor(nullptr, frame));
 }
@@ -227,8 +230,8 @@ TEST(StartPlacementOnWine, QuickLinkWithoutAFrameUncloaksItsPopup) {
     HWND owner_window = owner.get();
     std::thread menu([&] {
         Sleep(60);
-        TestWindow p(L"Xaml_WindowedPopupClass", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                     300, 300, 200, 200, nullptr, owner_window);
+        TestWindow p(L"Xaml_WindowedPopupClass", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, 300,
+                     300, 200, 200, nullptr, owner_window);
         popup = p.get();
         while (!stop) {
             pump();

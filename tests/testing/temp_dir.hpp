@@ -9,14 +9,16 @@
 namespace vellora::testing {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / std::filesystem::path(name); }
+    std::filesystem::path operator/(std::string_view name) const {
+        return path_ / std::filesystem::path(name);
+    }
 
     // Writes bytes to a file below the folder (parents created).
     void write(std::string_view name, std::string_view bytes) const;
@@ -25,7 +27,7 @@ public:
     // Names of the entries directly in the folder, sorted.
     std::vector<std::string> list() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,8 +1,8 @@
 // Popups and drawing surfaces run through their whole life must give back every GDI and USER
 // object they took: the dock opens and closes them for as long as it runs.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

@@ -9,8 +9,8 @@
 // picked must first see a bitmap and an icon it makes come and go; otherwise the counter is
 // unusable and says why, and the test skips.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>

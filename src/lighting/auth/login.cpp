@@ -76,8 +76,7 @@ Result<std::string> random_hex16(RandomSource& random) {
     return out;
 }
 
-Result<LoginSession> open_login_session(const LightingPlatform& platform,
-                                        SecretBuffer user_agent) {
+Result<LoginSession> open_login_session(const LightingPlatform& platform, SecretBuffer user_agent) {
     if (platform.https == nullptr) {
         return text_error(kCloudUnreachableText);
     }

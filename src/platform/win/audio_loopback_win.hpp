@@ -4,7 +4,6 @@
 // ActivateAudioInterfaceAsync itself lives in mmdevapi.dll and is resolved at run time.
 
 #include <windows.h>
-
 #include <mmdeviceapi.h>
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // Windows SDK metadata. Methods the program never calls keep their slot with a plain signature:
 // only their position in the table matters.
 
-#include <inspectable.h>
 #include <windows.h>
+#include <inspectable.h>
 
 #include <cstdint>
 

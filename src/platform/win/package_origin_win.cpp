@@ -1,6 +1,6 @@
-#include "platform/win/package_origin_win.hpp"
-
 #include <windows.h>
+
+#include "platform/win/package_origin_win.hpp"
 
 #include "platform/win/optional_api_win.hpp"
 

@@ -3,8 +3,8 @@
 // propkey.h; values from the Windows SDK documentation (format id, property id).
 
 #include <windows.h>
-#include <propsys.h>
 #include <propidl.h>
+#include <propsys.h>
 
 namespace vellora::platform::shell_keys {
 

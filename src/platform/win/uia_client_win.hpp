@@ -3,9 +3,9 @@
 // documented IDL (UIAutomationClient.idl) in vtable order. mingw-w64 v10 ships no usable
 // C++ declarations. Slots the program never calls keep their place with loose parameter types.
 
+#include <windows.h>
 #include <oaidl.h>
 #include <unknwn.h>
-#include <windows.h>
 
 namespace vellora::platform::uia {
 

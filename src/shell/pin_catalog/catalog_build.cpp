@@ -14,7 +14,9 @@ using appearance::App;
 
 namespace {
 
-bool blank(std::string_view text) { return trim_unicode_white_space(text).empty(); }
+bool blank(std::string_view text) {
+    return trim_unicode_white_space(text).empty();
+}
 
 }  // namespace
 
@@ -170,8 +172,7 @@ AppCatalog build_app_catalog(CatalogSources& sources, std::span<const App> pins)
         if (!known_executables.insert(t).second || !known_ids.insert(t).second) {
             continue;
         }
-        classify_system_app(catalog.system_ids, s, false, system_package_folders,
-                            file_protected);
+        classify_system_app(catalog.system_ids, s, false, system_package_folders, file_protected);
         list.push_back(std::move(s));
     }
 

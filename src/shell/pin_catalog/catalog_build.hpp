@@ -20,7 +20,7 @@ namespace vellora::shell {
 // One shell item (an Applications-folder item or a shortcut file), read on demand. Texts that
 // are not valid Unicode come back as none.
 class CatalogShellItem {
-public:
+  public:
     virtual ~CatalogShellItem() = default;
     virtual std::optional<std::string> display_name() = 0;  // SIGDN_NORMALDISPLAY
     virtual std::optional<std::string> parsing_name() = 0;  // SIGDN_DESKTOPABSOLUTEPARSING
@@ -38,7 +38,7 @@ public:
 enum class ShortcutFolder : std::uint8_t { Desktop, PublicDesktop, Startup, CommonStartup };
 
 class CatalogSources {
-public:
+  public:
     virtual ~CatalogSources() = default;
     // Every Applications-folder item in enumeration order (none when the folder cannot be read).
     virtual void for_each_apps_folder_item(const std::function<void(CatalogShellItem&)>& visit) = 0;

@@ -17,7 +17,9 @@ using appearance::App;
 
 namespace {
 
-bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
 
 std::vector<std::string_view> split_arguments(std::string_view text) {
     std::vector<std::string_view> tokens;
@@ -66,9 +68,9 @@ std::optional<std::string> catalog_entry_executable(const App& entry) {
 
 bool is_helper_command_line(std::string_view args, std::string_view exe_file_name) {
     static constexpr std::array<std::string_view, 10> kAlways = {
-        "/uninstall",        "-uninstall",        "--uninstall",       "--show-help",
-        "--release-notes",   "--check-for-updates", "--squirrel-updated", "--type=utility",
-        "--type=renderer",   "--type=gpu-process",
+        "/uninstall",      "-uninstall",          "--uninstall",        "--show-help",
+        "--release-notes", "--check-for-updates", "--squirrel-updated", "--type=utility",
+        "--type=renderer", "--type=gpu-process",
     };
     const bool installer = equals_ignore_ascii_case(exe_file_name, "msiexec.exe") ||
                            equals_ignore_ascii_case(exe_file_name, "repair.exe");
@@ -139,7 +141,9 @@ bool catalog_entry_passes(const App& entry, const std::optional<std::string>& li
     return true;
 }
 
-void FolderSet::insert(std::string_view folder) { keys_.insert(path_key(folder)); }
+void FolderSet::insert(std::string_view folder) {
+    keys_.insert(path_key(folder));
+}
 
 bool FolderSet::contains(std::string_view folder) const {
     return keys_.contains(path_key(folder));
@@ -160,8 +164,8 @@ bool FolderSet::contains_path_or_ancestor(std::string_view path) const {
     return false;
 }
 
-bool classify_system_app(std::unordered_set<std::string>& system_ids, const App& entry,
-                         bool inbox, const FolderSet& system_package_folders,
+bool classify_system_app(std::unordered_set<std::string>& system_ids, const App& entry, bool inbox,
+                         const FolderSet& system_package_folders,
                          const std::function<bool(const std::string&)>& file_protected) {
     static constexpr std::array<std::string_view, 29> kInboxFamilies = {
         "microsoft.paint",
@@ -282,8 +286,8 @@ std::vector<App> merge_start_menu_groups(
         if (!display || !equals_ignore_ascii_case(display->product, g)) {
             continue;
         }
-        const std::string key = path_key(unicode_lower(*root)) + '\x1e' +
-                                unicode_lower(display->company);
+        const std::string key =
+            path_key(unicode_lower(*root)) + '\x1e' + unicode_lower(display->company);
         Group& group = groups[key];
         if (group.members.empty()) {
             group.name = g;
@@ -392,8 +396,7 @@ bool pin_target_available(const App& pin, const PinTargetProbe& probe) {
         }
         if (!is_drive_path(rest)) {
             const std::string image(trim_unicode_white_space(pin.ImagePath.value_or("")));
-            if (!image.empty() &&
-                (!probe.drive_root_exists(image) || probe.path_exists(image))) {
+            if (!image.empty() && (!probe.drive_root_exists(image) || probe.path_exists(image))) {
                 return true;
             }
             return probe.shell_item_exists(s);

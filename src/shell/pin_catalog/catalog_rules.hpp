@@ -34,13 +34,13 @@ bool catalog_entry_passes(const appearance::App& entry,
 
 // Folder sets compared as paths, component by component.
 class FolderSet {
-public:
+  public:
     void insert(std::string_view folder);
     bool contains(std::string_view folder) const;
     // The path itself or one of its ancestors is in the set.
     bool contains_path_or_ancestor(std::string_view path) const;
 
-private:
+  private:
     std::unordered_set<std::string> keys_;
 };
 
@@ -68,7 +68,7 @@ struct RunningProcess {
     std::function<std::optional<std::string>()> image_path;  // read only when needed
 };
 struct RunningCatalogFacts {
-    std::string windows_folder;  // "SystemRoot", or "C:\Windows"
+    std::string windows_folder;                            // "SystemRoot", or "C:\Windows"
     std::unordered_set<std::string> windowed_executables;  // lower-cased image paths
     TrayCatalogEntries tray;
     std::vector<RunningProcess> processes;  // the own process left out

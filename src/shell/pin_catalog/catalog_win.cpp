@@ -30,7 +30,7 @@ std::optional<std::string> strict_utf8(std::wstring_view text) {
 }
 
 class WinCatalogShellItem final : public CatalogShellItem {
-public:
+  public:
     explicit WinCatalogShellItem(ComPtr<IShellItem> item) : item_(std::move(item)) {
         if (auto item2 = item_.query<IShellItem2>(IID_IShellItem2)) {
             item2_ = std::move(item2.value());
@@ -60,7 +60,7 @@ public:
         return item2_ ? read_property_bytes(item2_.get()) : std::nullopt;
     }
 
-private:
+  private:
     std::optional<std::string> name(SIGDN form) {
         UniqueCoTaskString text;
         if (FAILED(item_->GetDisplayName(form, text.put())) || !text.get()) {
@@ -223,8 +223,7 @@ TrayCatalogEntries registered_tray_catalog_entries() {
     return entries;
 }
 
-std::vector<App> catalog_running_apps(std::span<const App> entries,
-                                      const TrayCatalogReader& tray) {
+std::vector<App> catalog_running_apps(std::span<const App> entries, const TrayCatalogReader& tray) {
     const auto session = own_session();
     if (!session) {
         return {};

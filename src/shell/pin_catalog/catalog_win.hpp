@@ -21,7 +21,7 @@
 namespace vellora::shell {
 
 class WinCatalogSources final : public CatalogSources {
-public:
+  public:
     void for_each_apps_folder_item(const std::function<void(CatalogShellItem&)>& visit) override;
     bool package_is_inbox(const std::string& full_name) override;
     std::optional<std::string> package_install_path(const std::string& full_name) override;

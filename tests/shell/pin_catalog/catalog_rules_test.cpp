@@ -66,7 +66,8 @@ TEST(CatalogFilter, HelpersDocumentsAndLinksAreLeftOut) {
 
 TEST(SystemApps, ClassificationRules) {
     FolderSet system_packages;
-    system_packages.insert("c:\\program files\\windowsapps\\microsoft.windowsterminal_1.0_x64__8wekyb3d8bbwe");
+    system_packages.insert(
+        "c:\\program files\\windowsapps\\microsoft.windowsterminal_1.0_x64__8wekyb3d8bbwe");
     std::vector<std::string> asked;
     auto sfc = [&](const std::string& p) {
         asked.push_back(p);
@@ -80,12 +81,17 @@ TEST(SystemApps, ClassificationRules) {
     };
     const Row rows[] = {
         {"inbox package", entry("X", std::nullopt, "Contoso.App_abc!App"), true, true},
-        {"calculator family", entry("Calc", std::nullopt, "Microsoft.WindowsCalculator_8wekyb3d8bbwe!App"), false, true},
-        {"family from another publisher", entry("Calc", std::nullopt, "Microsoft.WindowsCalculator_abcdefgh!App"), false, false},
+        {"calculator family",
+         entry("Calc", std::nullopt, "Microsoft.WindowsCalculator_8wekyb3d8bbwe!App"), false, true},
+        {"family from another publisher",
+         entry("Calc", std::nullopt, "Microsoft.WindowsCalculator_abcdefgh!App"), false, false},
         {"edge", entry("Edge", std::nullopt, "MSEdge"), false, true},
         {"explorer", entry("Explorer", std::nullopt, "Microsoft.Windows.Explorer"), false, true},
         {"inside a system package",
-         entry("Terminal", "C:\\Program Files\\WindowsApps\\Microsoft.WindowsTerminal_1.0_x64__8wekyb3d8bbwe\\wt.exe", "wt"),
+         entry("Terminal",
+               "C:\\Program "
+               "Files\\WindowsApps\\Microsoft.WindowsTerminal_1.0_x64__8wekyb3d8bbwe\\wt.exe",
+               "wt"),
          false, true},
         {"protected file", entry("Paint", "C:\\Windows\\System32\\mspaint.exe"), false, true},
         {"ordinary program", entry("Editor", "D:\\Editor\\editor.exe"), false, false},
@@ -113,17 +119,17 @@ struct MergeFixture {
     void add(std::string id, std::string name, std::string exe, std::string group,
              ExeDisplayName display = {"Foo", "Foo Corp"}) {
         entries.push_back(entry(std::move(name), exe, id));
-        sources[id] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + group +
-                      "\\" + id + ".lnk";
+        sources[id] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + group + "\\" +
+                      id + ".lnk";
         names[exe] = std::move(display);
     }
     std::vector<App> merge(std::span<const App> pins = {}) {
-        return merge_start_menu_groups(entries, sources, pins, [&](const std::string& p)
-                                           -> std::optional<ExeDisplayName> {
-            const auto it = names.find(p);
-            if (it == names.end()) return std::nullopt;
-            return it->second;
-        });
+        return merge_start_menu_groups(entries, sources, pins,
+                                       [&](const std::string& p) -> std::optional<ExeDisplayName> {
+                                           const auto it = names.find(p);
+                                           if (it == names.end()) return std::nullopt;
+                                           return it->second;
+                                       });
     }
 };
 
@@ -194,11 +200,11 @@ TEST(RunningCatalog, WindowlessAndTrayProgramsOnly) {
         facts.processes.push_back(std::move(p));
     };
     process("SYNC.EXE", "C:\\Apps\\Sync\\sync.exe", true);
-    process("editor.exe", "C:\\Apps\\Editor\\editor.exe", true);   // has a window
-    process("notepad.exe", "C:\\Windows\\notepad.exe", true);       // Windows folder, no tray
+    process("editor.exe", "C:\\Apps\\Editor\\editor.exe", true);  // has a window
+    process("notepad.exe", "C:\\Windows\\notepad.exe", true);     // Windows folder, no tray
     process("traytool.exe", "C:\\Windows\\System32\\traytool.exe", true);
-    process("other.exe", "C:\\Apps\\Other\\other.exe", false);      // another session
-    process("unrelated.exe", "C:\\x\\unrelated.exe", true);         // not a catalogue program
+    process("other.exe", "C:\\Apps\\Other\\other.exe", false);  // another session
+    process("unrelated.exe", "C:\\x\\unrelated.exe", true);     // not a catalogue program
     EXPECT_EQ(names_of(select_running_catalog_apps(entries, facts)),
               (std::vector<std::string>{"Sync|Sync", "Chat|Chat", "Tray Tool|Tray Tool"}));
     EXPECT_EQ(reads, 4);  // only processes of catalogue programs in this session are opened
@@ -231,12 +237,16 @@ TEST(PinTargets, Availability) {
         {"file on an absent drive", pin("x", "Q:\\Apps\\tool.exe"), true},
         {"file missing on a present drive", pin("x", "C:\\Apps\\gone.exe"), false},
         {"file present", pin("x", "C:\\Apps\\here.exe"), true},
-        {"apps folder, drive path after it", pin("x", "shell:AppsFolder\\C:\\Apps\\gone.exe"), false},
+        {"apps folder, drive path after it", pin("x", "shell:AppsFolder\\C:\\Apps\\gone.exe"),
+         false},
         {"apps folder item that exists", pin("x", "shell:AppsFolder\\Contoso.App_abc!App"), true},
         {"apps folder item gone", pin("x", "shell:appsfolder\\Gone.App_abc!App"), false},
-        {"gone item, image on absent drive", pin("x", "shell:AppsFolder\\Gone!App", "Q:\\x.exe"), true},
-        {"gone item, image present", pin("x", "shell:AppsFolder\\Gone!App", "C:\\Apps\\here.exe"), true},
-        {"gone item, image missing", pin("x", "shell:AppsFolder\\Gone!App", "C:\\Apps\\gone.exe"), false},
+        {"gone item, image on absent drive", pin("x", "shell:AppsFolder\\Gone!App", "Q:\\x.exe"),
+         true},
+        {"gone item, image present", pin("x", "shell:AppsFolder\\Gone!App", "C:\\Apps\\here.exe"),
+         true},
+        {"gone item, image missing", pin("x", "shell:AppsFolder\\Gone!App", "C:\\Apps\\gone.exe"),
+         false},
         {"a shell name", pin("x", "shell:RecycleBinFolder"), true},
         {"a URL", pin("x", "https://example.com"), true},
     };

@@ -18,7 +18,7 @@ using appearance::App;
 namespace {
 
 class CatalogOnWine : public ::testing::Test {
-protected:
+  protected:
     CoInitScope com{COINIT_MULTITHREADED};
 };
 
@@ -39,7 +39,7 @@ std::string system_program(const wchar_t* name) {
 
 // A registered notification-area program and a desktop shortcut to it, removed afterwards.
 class TrayShortcut {
-public:
+  public:
     TrayShortcut(const std::wstring& exe, const std::wstring& link_name) {
         const std::wstring key = L"Control Panel\\NotifyIconSettings\\VelloraCatalogTest";
         if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -64,14 +64,15 @@ public:
     ~TrayShortcut() {
         if (key_) {
             RegCloseKey(key_);
-            RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings\\VelloraCatalogTest");
+            RegDeleteTreeW(HKEY_CURRENT_USER,
+                           L"Control Panel\\NotifyIconSettings\\VelloraCatalogTest");
         }
         std::error_code ec;
         std::filesystem::remove(link_, ec);
     }
     const std::filesystem::path& link() const { return link_; }
 
-private:
+  private:
     HKEY key_ = nullptr;
     std::filesystem::path link_;
 };
@@ -120,9 +121,9 @@ TEST_F(CatalogOnWine, RunningAppsAreTheWindowlessOnes) {
     testing::AppWindowFixture hidden(L"Background probe", true);
     ASSERT_TRUE(hidden.started());
     const std::string exe = wide_to_utf8(hidden.exe());
-    const std::vector<App> entries = {pin("probe", "shell:AppsFolder\\probe", exe),
-                                      pin("notepad", system_program(L"notepad.exe"),
-                                          system_program(L"notepad.exe"))};
+    const std::vector<App> entries = {
+        pin("probe", "shell:AppsFolder\\probe", exe),
+        pin("notepad", system_program(L"notepad.exe"), system_program(L"notepad.exe"))};
     const auto running = catalog_running_apps(entries);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].Id, "probe");
