@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
     nlohmann-json3-dev zlib1g-dev libssl-dev libicu-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick unicode-data procps
+    wine wine64 xvfb xauth x11-utils fonts-wqy-microhei imagemagick unicode-data procps clang-format
 )
 
 missing=()
