@@ -4,8 +4,10 @@
 // bottom-centred strip whose width follows its item count; the window is taller than the bar so
 // that magnified icons, captions and marks have room above it.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "appearance/settings_records.hpp"
 #include "base/geometry.hpp"
 
 namespace vellora::dock {
@@ -13,6 +15,18 @@ namespace vellora::dock {
 // The dock window is 132 DIP high; the bar's bottom edge lies 130 DIP below the window's top.
 inline constexpr double kDockWindowHeightDip = 132;
 inline constexpr double kDockBarLineDip = 130;
+
+// The system area at the bar's right end: the clock, tray and quick-control buttons, the
+// notification bell when it is shown, and the media controls while a track is known.
+inline constexpr double kSystemAreaWidthDip = 237;
+inline constexpr double kSystemAreaBellWidthDip = 34;
+inline constexpr double kSystemAreaMediaWidthDip = 227;
+
+double system_area_width(bool show_notification_bell, bool media_shown) noexcept;
+
+// The bar's height follows the style's icon size before any shrinking, so a crowded dock keeps
+// its height and only its icons get smaller.
+double bar_height_for_icon_size(double icon_size) noexcept;
 
 // All in DIPs except the fit ratio.
 struct DockMetrics {
@@ -27,6 +41,13 @@ struct DockMetrics {
     double window_width = 0;
     friend constexpr bool operator==(const DockMetrics&, const DockMetrics&) = default;
 };
+
+// The metrics for `frame_count` frames (the visible items and the Start button) on a monitor
+// `monitor_width_dip` wide, with the style's horizontal padding, icon size and hover scale. When
+// the monitor is too narrow the icons shrink, down to a fifth of their size, and the window
+// narrows with them.
+DockMetrics compute_dock_metrics(const Appearance& style, std::size_t frame_count,
+                                 double monitor_width_dip, double system_area_width_dip) noexcept;
 
 // One item's square frame in DIPs: x from the content area's left edge, y from the bar's top
 // edge. Frame 0 is the Start button, frame i + 1 the visible item i. `pad` widens the frame for
