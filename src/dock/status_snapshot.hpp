@@ -1,0 +1,39 @@
+#pragma once
+// The texts of the system area's status besides the clock face: the time, the date and the
+// letter of the active input language.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellora::dock {
+
+struct LocalTime {
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int weekday = 0;  // 0 = Sunday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// "HH:MM:SS", each part two digits.
+std::string status_time_text(const LocalTime& time);
+// "5月1日 周三": month and day without leading zeros, the weekday's name.
+std::string status_date_text(const LocalTime& time);
+
+// What the input method of a Chinese keyboard layout reports.
+struct ImeState {
+    bool open = false;
+    std::uint32_t conversion_mode = 0;
+};
+
+// The letter for the focused window's keyboard layout (its primary language id): Chinese by
+// the input method's mode ("中" when it converts to native characters, "英" when closed or in
+// Latin mode, nothing when unknown), "英", "日" and "한" for English, Japanese and Korean,
+// nothing without a focused window or for any other language.
+std::string_view input_letter(std::optional<std::uint16_t> primary_language,
+                              std::optional<ImeState> ime);
+
+}  // namespace vellora::dock

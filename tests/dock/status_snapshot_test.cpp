@@ -1,0 +1,40 @@
+#include "dock/status_snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vellora::dock {
+namespace {
+
+TEST(StatusTexts, TimeHasLeadingZerosAndDateHasNone) {
+    EXPECT_EQ(status_time_text({5, 1, 3, 9, 5, 7}), "09:05:07");
+    EXPECT_EQ(status_time_text({12, 31, 0, 23, 59, 59}), "23:59:59");
+    EXPECT_EQ(status_date_text({5, 1, 3, 9, 5, 7}), "5月1日 周三");
+    EXPECT_EQ(status_date_text({12, 31, 0, 0, 0, 0}), "12月31日 周日");
+    EXPECT_EQ(status_date_text({1, 2, 6, 0, 0, 0}), "1月2日 周六");
+}
+
+TEST(InputLetter, ByLanguageAndInputMethodMode) {
+    struct Case {
+        std::optional<std::uint16_t> language;
+        std::optional<ImeState> ime;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, ImeState{true, 1}, ""},
+        {0x04, std::nullopt, ""},
+        {0x04, ImeState{false, 1}, "英"},
+        {0x04, ImeState{true, 0}, "英"},
+        {0x04, ImeState{true, 0x9}, "中"},
+        {0x09, std::nullopt, "英"},
+        {0x11, std::nullopt, "日"},
+        {0x12, std::nullopt, "한"},
+        {0x07, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(input_letter(c.language, c.ime), c.expected)
+            << (c.language ? *c.language : -1);
+    }
+}
+
+}  // namespace
+}  // namespace vellora::dock
