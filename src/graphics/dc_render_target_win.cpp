@@ -1,5 +1,6 @@
 #include "graphics/dc_render_target_win.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/win_error_win.hpp"
@@ -170,12 +171,74 @@ Result<void> blit_render_target(const DcRenderTarget& target, HDC destination,
     return {};
 }
 
+namespace {
+
+// GDI draws an icon without an alpha channel through its masks and leaves the alpha bytes of a
+// 32-bit surface at 0 (under the icon and, through the AND mask, beside its shape too), so on a
+// layered window the icon would vanish. The icon is therefore drawn once onto black and once
+// onto white: where both agree the pixel is opaque, where they differ by the full range it is
+// see-through, and in between the difference gives the alpha of a blended pixel. The picture
+// so recovered is premultiplied and composed over the surface like any other.
+bool compose_icon(const DcRenderTarget& target, HICON icon, std::int32_t x, std::int32_t y,
+                  std::int32_t size) noexcept {
+    auto on_black = create_dib_surface(size, size);
+    auto on_white = create_dib_surface(size, size);
+    if (!on_black || !on_white) {
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    std::fill_n(on_black->pixels(), count, 0xFF000000u);
+    std::fill_n(on_white->pixels(), count, 0xFFFFFFFFu);
+    if (!DrawIconEx(on_black->dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL) ||
+        !DrawIconEx(on_white->dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL)) {
+        return false;
+    }
+    GdiFlush();
+    const DibSurface& surface = target.surface;
+    const std::int64_t x_begin = std::max<std::int64_t>(x, 0);
+    const std::int64_t y_begin = std::max<std::int64_t>(y, 0);
+    const std::int64_t x_end = std::min<std::int64_t>(std::int64_t{x} + size, surface.width());
+    const std::int64_t y_end = std::min<std::int64_t>(std::int64_t{y} + size, surface.height());
+    std::uint32_t* dst = surface.pixels();
+    for (std::int64_t sy = y_begin; sy < y_end; ++sy) {
+        for (std::int64_t sx = x_begin; sx < x_end; ++sx) {
+            const std::size_t i = static_cast<std::size_t>((sy - y) * size + (sx - x));
+            const std::uint32_t b = on_black->pixels()[i];
+            const std::uint32_t w = on_white->pixels()[i];
+            int spread = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                spread += static_cast<int>((w >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            }
+            const int alpha = std::clamp(255 - (spread + 1) / 3, 0, 255);
+            if (alpha == 0) {
+                continue;
+            }
+            std::uint32_t& out = dst[static_cast<std::size_t>(sy) * surface.width() + sx];
+            std::uint32_t mixed = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int src = shift == 24 ? alpha
+                                            : std::min(static_cast<int>((b >> shift) & 0xFF), alpha);
+                const int under = static_cast<int>((out >> shift) & 0xFF);
+                const int value = src + (under * (255 - alpha) + 127) / 255;
+                mixed |= static_cast<std::uint32_t>(std::min(value, 255)) << shift;
+            }
+            out = mixed;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void draw_icon(const DcRenderTarget& target, HICON icon, std::int32_t x, std::int32_t y,
                std::int32_t size) noexcept {
-    if (icon == nullptr || icon == reinterpret_cast<HICON>(INVALID_HANDLE_VALUE)) {
+    if (icon == nullptr || icon == reinterpret_cast<HICON>(INVALID_HANDLE_VALUE) || size <= 0 ||
+        !target.surface.valid()) {
         return;
     }
-    DrawIconEx(target.surface.dc(), x, y, icon, size, size, 0, nullptr, DI_NORMAL);
+    if (!compose_icon(target, icon, x, y, size)) {
+        DrawIconEx(target.surface.dc(), x, y, icon, size, size, 0, nullptr, DI_NORMAL);
+    }
 }
 
 }  // namespace vellora::graphics

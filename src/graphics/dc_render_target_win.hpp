@@ -81,7 +81,9 @@ Result<void> present_layered_with_alpha(const DcRenderTarget& target, HWND windo
 Result<void> blit_render_target(const DcRenderTarget& target, HDC destination,
                                 const RECT& rect) noexcept;
 
-// DrawIconEx into the surface DC (outside BeginDraw/EndDraw). No icon (0 or -1) draws nothing.
+// The icon at that square of the surface (outside BeginDraw/EndDraw), composed over what is
+// there with premultiplied alpha; an icon without an alpha channel is opaque where its mask is
+// clear. No icon (0 or -1) draws nothing.
 void draw_icon(const DcRenderTarget& target, HICON icon, std::int32_t x, std::int32_t y,
                std::int32_t size) noexcept;
 

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "graphics/d2d_primitives_win.hpp"
 #include "graphics/path_geometry_win.hpp"
+#include "graphics/solid_icon_win.hpp"
 #include "graphics/text_format_win.hpp"
 #include "platform/win/wine_compat_win.hpp"
 
@@ -201,6 +203,32 @@ TEST_F(CanvasD2DTest, NativeIconsAreDrawnAfterTheVectorFrame) {
     ASSERT_TRUE(frame.ok()) << frame.error().text();
     EXPECT_GT(at(t(), 15, 15).g, 200);
     EXPECT_EQ(at(t(), 30, 30).a, 0);
+}
+
+// A layered window shows only what carries alpha: an icon without an alpha channel must land
+// opaque where its mask is clear, and leave what lies under its see-through part as it was.
+TEST_F(CanvasD2DTest, NativeIconsWithoutAlphaLandOpaque) {
+    HICON icon = testing::rgb24_icon(16, 0x2080E0, [](int x, int) { return x >= 12; });
+    ASSERT_NE(icon, nullptr);
+    auto frame = draw([&](Canvas& c) {
+        c.fill_rect(RectF{0, 0, 64, 48}, rgba(255, 0, 0, 128));
+        c.draw_native_icon(reinterpret_cast<NativeIconHandle>(icon), 8, 8, 16);
+        c.draw_native_icon(reinterpret_cast<NativeIconHandle>(icon), 30, 8, 32);
+    });
+    DestroyIcon(icon);
+    ASSERT_TRUE(frame.ok()) << frame.error().text();
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{19, 22}, std::pair{44, 30}}) {
+        const Bgra p = at(t(), x, y);
+        EXPECT_EQ(p.a, 255) << x << ", " << y;
+        EXPECT_TRUE(close_to(p.r, 0x20) && close_to(p.g, 0x80) && close_to(p.b, 0xE0))
+            << x << ", " << y << ": " << p.r << " " << p.g << " " << p.b;
+    }
+    // The see-through column and the ground beside the icons keep the half-transparent red.
+    for (auto [x, y] : {std::pair{22, 12}, std::pair{58, 12}, std::pair{2, 2}}) {
+        const Bgra p = at(t(), x, y);
+        EXPECT_TRUE(close_to(p.a, 128) && close_to(p.r, 128) && p.g == 0 && p.b == 0)
+            << x << ", " << y << ": " << p.r << " " << p.g << " " << p.b << " " << p.a;
+    }
 }
 
 TEST_F(CanvasD2DTest, ALostTargetIsRebuiltAndTheFrameDrawnAgain) {

@@ -177,6 +177,22 @@ TEST_F(WicImageTest, IconDecodesToItsPremultipliedPixels) {
     DestroyIcon(icon);
 }
 
+// An icon without an alpha channel takes its transparency from its mask: its drawn pixels are
+// opaque, not invisible.
+TEST_F(WicImageTest, IconsWithoutAlphaAreOpaqueWhereTheirMaskIsClear) {
+    HICON icon = testing::rgb24_icon(16, 0x2080E0, [](int x, int) { return x >= 12; });
+    ASSERT_NE(icon, nullptr);
+    auto analysed = analyse_icon_bitmap(icon);
+    DestroyIcon(icon);
+    ASSERT_TRUE(analysed.ok()) << analysed.error().text();
+    const PremultipliedBgra inside = analysed->image->at(4, 4);
+    EXPECT_EQ(bgra_alpha(inside), 255);
+    EXPECT_EQ(bgra_red(inside), 0x20);
+    EXPECT_EQ(bgra_green(inside), 0x80);
+    EXPECT_EQ(bgra_blue(inside), 0xE0);
+    EXPECT_EQ(bgra_alpha(analysed->image->at(14, 4)), 0);
+}
+
 TEST_F(WicImageTest, AnalysisTellsFullBleedIconsFromFramedOnes) {
     HICON full = make_icon(32, [](int, int) { return Straight{30, 120, 220, 255}; });
     HICON framed = make_icon(32, [](int x, int y) {
