@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app_runtime/instance_guard_win.hpp"
+#include "dock/run_dock_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
 #include "base/win_error_win.hpp"
 #include "main/app_start.hpp"
@@ -22,7 +23,21 @@ void set_thread_dpi_awareness_v2() {
     }
 }
 
-Result<std::string> run_dock(const RunOptions&) { return mode_not_built("the dock"); }
+Result<std::string> run_dock(const RunOptions& options, const std::optional<InstanceGuard>& guard) {
+    dock::DockRunOptions dock;
+    dock.application_run = options.app && !options.appearance_preview;
+    dock.data_dir = options.data_dir;
+    dock.style_file = options.style_file;
+    dock.popup = options.popup;
+    if (options.settings_page) {
+        dock.settings_page = static_cast<std::uint8_t>(*options.settings_page);
+    }
+    dock.seconds = options.seconds;
+    if (guard) {
+        dock.quit_event = guard->quit_event.get();
+    }
+    return with_context(dock::run_dock(dock), "running the dock");
+}
 Result<std::string> run_prototype_harness(const RunOptions& options) {
     HarnessOptions harness;
     harness.seconds = options.seconds;
@@ -57,7 +72,7 @@ Result<std::string> run_app(const RunOptions& options) {
         // left its record on the shell window; the menus are given back before the dock starts.
         steps.recover_shell_cloaks = [] { (void)recover_shell_cloaks(); };
         steps.run = [&] {
-            return options.app || options.appearance_preview ? run_dock(options)
+            return options.app || options.appearance_preview ? run_dock(options, guard)
                                                              : run_prototype_harness(options);
         };
         return start_application(options, steps);
