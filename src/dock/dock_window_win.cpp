@@ -21,6 +21,7 @@
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "graphics/dc_render_target_win.hpp"
+#include "graphics/wic_image_win.hpp"
 #include "shell/icons_win.hpp"
 #include "shell/running_apps_win.hpp"
 
@@ -303,7 +304,8 @@ DockFrameInput frame_input(const DockRun& run) {
         p.name = item.Name;
         p.state = item.state;
         if (s.icons) {
-            if (const auto entry = s.icons->find(item.Id); entry != s.icons->end()) {
+            if (const auto entry = s.icons->find(item.Id);
+                entry != s.icons->end() && (entry->second.bitmap || entry->second.icon.get() != 0)) {
                 p.icon = PaintIcon{entry->second.bitmap,
                                    icon_tile_style(entry->second, s.items.light_theme),
                                    entry->second.icon.get()};
@@ -428,6 +430,13 @@ void refresh_icons(DockRun& run) {
         DockIconEntry entry;
         entry.signature = signature;
         UniqueIcon icon = item_icon(item);
+        if (icon) {
+            // A picture with its tile choice when the icon converts; else the handle is drawn.
+            if (auto analysed = graphics::analyse_icon_bitmap(icon.get()); analysed.ok()) {
+                entry.bitmap = analysed.value().image;
+                entry.needs_tile = analysed.value().needs_tile;
+            }
+        }
         entry.icon = OwnedIconHandle(reinterpret_cast<graphics::NativeIconHandle>(icon.release()),
                                      destroy_icon);
         cache.insert_or_assign(item.Id, std::move(entry));
