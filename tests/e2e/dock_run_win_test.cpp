@@ -94,11 +94,13 @@ std::vector<std::wstring> preview_args(const TempDir& dir, int seconds) {
             std::to_wstring(seconds), L"--report", (dir / "report.json").wstring()};
 }
 
-json::Value read_report(const TempDir& dir) {
-    auto parsed = json::parse(dir.read("report.json"));
-    EXPECT_TRUE(parsed.ok()) << dir.read("report.json");
+json::Value read_report_named(const TempDir& dir, const char* name) {
+    auto parsed = json::parse(dir.read(name));
+    EXPECT_TRUE(parsed.ok()) << dir.read(name);
     return parsed.ok() ? std::move(parsed).value() : json::Value::object();
 }
+
+json::Value read_report(const TempDir& dir) { return read_report_named(dir, "report.json"); }
 
 std::vector<std::string> tiles_of(const json::Value& report) {
     std::vector<std::string> tiles;
@@ -262,6 +264,58 @@ TEST(DockRun, ShellHookMessagesBringNewAndClosedWindowsToTheTiles) {
     ASSERT_EQ(tiles.size(), 3u) << "the settings item, the fixture's app, the recycle bin";
     EXPECT_EQ(tiles[0], kSettingsTile);
     EXPECT_EQ(tiles[2], kRecycleBinTile);
+}
+
+// Popups this build cannot show yet are accepted: the run goes on and ends with its report.
+TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
+    for (const wchar_t* popup : {L"dock", L"start", L"app:VELLORA:SETTINGS", L"app:no-such-app",
+                                 L"quick", L"appearance", L"calendar", L"notifications",
+                                 L"not-a-popup"}) {
+        TempDir dir;
+        std::vector<std::wstring> args = preview_args(dir, 1);
+        args.push_back(L"--popup");
+        args.push_back(popup);
+        RunningDock dock(args);
+        ASSERT_TRUE(dock.started());
+        const auto status = dock.wait();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0u);
+        const json::Value report = read_report(dir);
+        EXPECT_EQ(tiles_of(report).size(), 6u);
+        EXPECT_TRUE(null_at(report, "menu"));
+        EXPECT_TRUE(null_at(report, "quick"));
+    }
+}
+
+// The real dock on a folder of its own: a second start asking it to quit is answered at once,
+// and the running dock ends normally with its report on the next frame.
+TEST(DockRun, ASecondStartWithQuitEndsTheRunningApplication) {
+    TempDir dir;
+    RunningDock first({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--report",
+                       (dir / "first.json").wstring()});
+    ASSERT_TRUE(first.started());
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    HWND window = nullptr;
+    while (window == nullptr && std::chrono::steady_clock::now() < end) {
+        window = FindWindowW(kDockClass, kPreviewTitle);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, nullptr) << "a dock on a data folder carries the comparison title";
+
+    RunningDock second({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--quit",
+                        L"--report", (dir / "second.json").wstring()});
+    ASSERT_TRUE(second.started());
+    const auto second_status = second.wait();
+    ASSERT_TRUE(second_status.has_value());
+    EXPECT_EQ(*second_status, 0u);
+    EXPECT_EQ(dir.read("second.json"), R"({"activated":false,"quit":true})");
+
+    const auto first_status = first.wait(30s);
+    ASSERT_TRUE(first_status.has_value()) << "the quit request ends the running dock";
+    EXPECT_EQ(*first_status, 0u);
+    const json::Value report = read_report_named(dir, "first.json");
+    EXPECT_EQ(tiles_of(report).size(), 6u);
+    EXPECT_TRUE(null_at(report, "window"));
 }
 
 }  // namespace
