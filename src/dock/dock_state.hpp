@@ -21,6 +21,7 @@
 #include "base/channel.hpp"
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
+#include "dock/backdrop_sampling.hpp"
 #include "dock/dock_metrics.hpp"
 #include "dock/placement.hpp"
 #include "dock/scan_apply.hpp"
@@ -37,10 +38,15 @@ struct DockRunFlags {
     bool interactive() const noexcept { return !timed && (application_run || data_dir_given); }
 };
 
-// The backdrop colours before the first sample: light grey under a light theme, dark grey
-// under a dark one (0x00BBGGRR with full alpha).
-inline constexpr std::uint32_t kLightBackdropStart = 0xFFDCDCDCu;
-inline constexpr std::uint32_t kDarkBackdropStart = 0xFF282828u;
+// The backdrop before the first sample: light grey under a light theme, dark grey under a dark
+// one, and the light-backdrop flag of the theme.
+inline BackdropState initial_backdrop(bool light_theme) noexcept {
+    BackdropState state;
+    const graphics::Rgb8 grey = light_theme ? graphics::Rgb8{220, 220, 220} : graphics::Rgb8{40, 40, 40};
+    state.samples.fill(grey);
+    state.light_backdrop = light_theme;
+    return state;
+}
 
 template <class P>
 struct BasicDockState {
@@ -80,8 +86,7 @@ struct BasicDockState {
     DockRunFlags run;
     bool dock_enabled = true;
     bool launch_at_login = false;
-    bool light_backdrop = false;
-    std::array<std::uint32_t, 5> backdrop_colors{};
+    BackdropState backdrop;
 
     // --- Hover and press ----------------------------------------------------------------------
     bool revealed = true;

@@ -12,7 +12,8 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "dock/dock_items.hpp"
-#include "dock/dock_painter.hpp"
+#include "dock/backdrop_sampling_win.hpp"
+#include "dock/dock_painter_win.hpp"
 #include "dock/dock_start.hpp"
 #include "dock/item_layout.hpp"
 #include "dock/magnification.hpp"
@@ -21,7 +22,6 @@
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "graphics/dc_render_target_win.hpp"
-#include "graphics/wic_image_win.hpp"
 #include "shell/icons_win.hpp"
 #include "shell/running_apps_win.hpp"
 
@@ -109,7 +109,7 @@ class DockRefresh final : public RefreshServices {
     std::optional<std::uint32_t> apps_use_light_theme() override {
         return read_apps_use_light_theme();
     }
-    void sample_backdrop_colors() override {}
+    void sample_backdrop_colors() override { (void)dock::sample_backdrop_now(run_); }
     void refresh_icons() override { dock::refresh_icons(run_); }
     Result<void> relayout(bool) override { return relayout_on_cursor_monitor(run_); }
     double placement_width_dip() const override {
@@ -174,7 +174,7 @@ class DockHost final : public TickHost, public ShellHookHost {
         VELLORA_TRY(relayout(run_, measured->value()));
         return true;
     }
-    bool sample_backdrop_colors() override { return false; }
+    bool sample_backdrop_colors() override { return dock::sample_backdrop_now(run_); }
     bool collect_launch_results() override { return false; }
     void show_launch_failed_notice() override {}
     bool left_press_released() override {
@@ -278,10 +278,6 @@ class DockHost final : public TickHost, public ShellHookHost {
 
 // --- Painting -------------------------------------------------------------------------------
 
-void destroy_icon(graphics::NativeIconHandle icon) noexcept {
-    DestroyIcon(reinterpret_cast<HICON>(icon));
-}
-
 DockFrameInput frame_input(const DockRun& run) {
     const DockState& s = run.state;
     DockFrameInput in;
@@ -293,10 +289,11 @@ DockFrameInput frame_input(const DockRun& run) {
     in.background = s.settings.appearance.background;
     in.light_theme = s.items.light_theme;
     in.glass = s.glass_backdrop.has_value();
-    in.light_backdrop = s.light_backdrop;
+    in.light_backdrop = s.backdrop.light_backdrop;
+    in.samples = s.backdrop.samples;
     in.frames = s.frames;
-    if (s.renderer && s.renderer->resources) {
-        in.logo = s.renderer->resources->logo;
+    if (s.renderer) {
+        in.logo = s.renderer->resources.logo;
     }
     for (const DockItem& item : s.items.items.visible) {
         PaintItem p;
@@ -319,14 +316,10 @@ DockFrameInput frame_input(const DockRun& run) {
 Result<void> draw_and_present(DockRun& run) {
     DockState& s = run.state;
     const DockFrameInput input = frame_input(run);
-    Result<void> painted;
-    auto drawn = s.renderer->surface.draw(
-        std::nullopt, graphics::kTransparent,
-        [&](graphics::Canvas& canvas) { painted = paint_dock_frame(canvas, input); });
+    auto drawn = draw_dock_frame(*s.renderer, input);
     if (!drawn.ok()) {
         return std::move(drawn).error();
     }
-    VELLORA_TRY(painted);
     if (*drawn == graphics::FrameStatus::Skipped) {
         return Error(kRecreateTargetHResult, "The render target was lost.");
     }
@@ -335,8 +328,8 @@ Result<void> draw_and_present(DockRun& run) {
     if (!rects) {
         return {};
     }
-    return graphics::present_layered(s.renderer->surface.target(), dock_hwnd(run),
-                                     rects->dock.left, rects->dock.top);
+    return present_dock_frame(*s.renderer, dock_hwnd(run),
+                              PixelPoint{rects->dock.left, rects->dock.top});
 }
 
 Result<void> rebuild_renderer(DockRun& run) {
@@ -411,6 +404,29 @@ Result<void> paint_dock(DockRun& run) {
     return {};
 }
 
+bool sample_backdrop_now(DockRun& run) {
+    DockState& s = run.state;
+    const HWND dock = dock_hwnd(run);
+    if (dock == nullptr) {
+        return false;
+    }
+    BackdropSampling sampling;
+    sampling.geometry.window = s.rectangle.origin;
+    sampling.geometry.content_x_dip = s.rectangle.content_x_dip;
+    sampling.geometry.content_width = s.metrics.content_width;
+    sampling.geometry.scale = s.scale;
+    sampling.geometry.hide_offset = round_saturate_i32(s.hide_offset);
+    sampling.geometry.slide_in_offset = s.slide_in_offset;
+    sampling.geometry.window_visible = IsWindowVisible(dock) != FALSE;
+    sampling.geometry.monitor_left = s.monitor.monitor.left;
+    sampling.geometry.monitor_right = s.monitor.monitor.right;
+    sampling.dock_window = dock;
+    sampling.interactive = s.run.application_run;
+    sampling.items_width = s.metrics.items_width;
+    sampling.horizontal_padding = s.settings.appearance.horizontalPadding;
+    return sample_backdrop_colors(s.backdrop, sampling);
+}
+
 void refresh_icons(DockRun& run) {
     DockState& s = run.state;
     if (!s.icons) {
@@ -427,19 +443,7 @@ void refresh_icons(DockRun& run) {
         if (found != cache.end() && found->second.signature == signature) {
             continue;
         }
-        DockIconEntry entry;
-        entry.signature = signature;
-        UniqueIcon icon = item_icon(item);
-        if (icon) {
-            // A picture with its tile choice when the icon converts; else the handle is drawn.
-            if (auto analysed = graphics::analyse_icon_bitmap(icon.get()); analysed.ok()) {
-                entry.bitmap = analysed.value().image;
-                entry.needs_tile = analysed.value().needs_tile;
-            }
-        }
-        entry.icon = OwnedIconHandle(reinterpret_cast<graphics::NativeIconHandle>(icon.release()),
-                                     destroy_icon);
-        cache.insert_or_assign(item.Id, std::move(entry));
+        cache.insert_or_assign(item.Id, make_icon_entry(signature, item_icon(item)));
     }
 }
 
@@ -490,7 +494,7 @@ Result<void> relayout(DockRun& run, const MonitorMetrics& measured) {
     const std::optional<std::int32_t> live_bottom =
         s.run.application_run ? std::nullopt : live_dock_window_bottom();
     const PixelSize old_size = s.rectangle.size;
-    const double old_scale = s.renderer ? s.renderer->scale : s.scale;
+    const double old_scale = s.renderer ? run.renderer_scale : s.scale;
     s.rectangle = dock_rectangle(s.metrics, s.placement, s.scale, s.settings.appearance.bottomGap,
                                  live_bottom);
     resize_springs(s.springs, s.items.items.visible.size());
@@ -499,14 +503,12 @@ Result<void> relayout(DockRun& run, const MonitorMetrics& measured) {
     if (s.renderer && render_size_changed(old_scale, old_size, s.scale, s.rectangle.size)) {
         VELLORA_TRY_STEP("resizing the dock's surface",
                          s.renderer->surface.resize(s.rectangle.size.width, s.rectangle.size.height));
-        if (s.renderer->scale != s.scale) {
-            auto resources = build_dock_render_resources(
-                s.renderer->resources ? s.renderer->resources->logo : graphics::ImageRef{},
-                s.scale);
+        if (run.renderer_scale != s.scale) {
+            auto resources = build_dock_render_resources(s.renderer->resources.logo, s.scale);
             if (resources.ok()) {
                 s.renderer->resources = std::move(resources.value());
             }
-            s.renderer->scale = s.scale;
+            run.renderer_scale = s.scale;
         }
     }
     refresh_icons(run);

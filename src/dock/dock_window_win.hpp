@@ -18,20 +18,13 @@
 #include "dock/dock_state.hpp"
 #include "dock/frame_tick.hpp"
 #include "dock/message_routing.hpp"
-#include "dock/render_resources.hpp"
+#include "dock/render_resources_win.hpp"
 #include "dock/shell_hook.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
 #include "shell/window_preview_win.hpp"
 
 namespace vellora::dock {
-
-// The dock's drawing surface and what it draws with, built for one pixel size and scale.
-struct DockRenderer {
-    graphics::CanvasSurface surface;
-    std::optional<DockRenderResources> resources;
-    double scale = 1;
-};
 
 struct WinDockPlatform {
     using WindowPreview = vellora::WindowPreview;
@@ -73,6 +66,7 @@ struct DockRun {
     Instant frame_time{};
     bool close_requested = false;  // a WM_CLOSE sent (not posted) to the dock window
     bool subclassed = false;
+    double renderer_scale = 1;  // the scale the renderer's glyphs and formats were built for
 };
 
 // Lays the dock out for the measured monitor: the strip, the placement rectangle, the visible
@@ -83,6 +77,8 @@ Result<void> relayout_on_cursor_monitor(DockRun& run);
 Result<void> place_dock_windows(DockRun& run, bool keep_z_order);
 // Brings the icon cache in line with the visible items.
 void refresh_icons(DockRun& run);
+// Reads the screen behind the bar; true when the backdrop's colours or its light flag changed.
+bool sample_backdrop_now(DockRun& run);
 // Draws the whole dock and presents it.
 Result<void> paint_dock(DockRun& run);
 // The system area's status read now: local time and date, the input language's letter.

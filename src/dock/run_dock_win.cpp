@@ -18,7 +18,6 @@
 #include "dock/placement_win.hpp"
 #include "dock/popup_dispatch.hpp"
 #include "dock/run_report.hpp"
-#include "graphics/wic_image_win.hpp"
 #include "prototype_harness/process_usage_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
@@ -177,21 +176,13 @@ DockStartSteps start_steps(DockRun& run) {
         return {};
     };
     steps.build_renderer = [&]() -> Result<void> {
-        auto surface = graphics::CanvasSurface::create(s.rectangle.size.width,
-                                                       s.rectangle.size.height, true);
-        if (!surface.ok()) {
-            return std::move(surface).error();
+        auto renderer =
+            build_render_resources(s.rectangle.size.width, s.rectangle.size.height, s.scale);
+        if (!renderer.ok()) {
+            return std::move(renderer).error();
         }
-        DockRenderer renderer{std::move(surface.value()), std::nullopt, s.scale};
-        // The logo is decoration: a logo that cannot be decoded leaves the Start button plain.
-        auto logo = graphics::decode_logo_bitmap(dock_logo_png());
-        auto resources = build_dock_render_resources(logo.ok() ? logo.value() : graphics::ImageRef{},
-                                                     s.scale);
-        if (!resources.ok()) {
-            return std::move(resources).error();
-        }
-        renderer.resources = std::move(resources.value());
-        s.renderer.emplace(std::move(renderer));
+        s.renderer.emplace(std::move(renderer.value()));
+        run.renderer_scale = s.scale;
         return {};
     };
     steps.create_glass = [&]() -> Result<void> {
@@ -213,8 +204,7 @@ DockStartSteps start_steps(DockRun& run) {
     // have; the slot stays empty.
     steps.spawn_pin_resolver = [] {};
     steps.prepare_frames = [&] {
-        s.backdrop_colors.fill(s.items.light_theme ? kLightBackdropStart : kDarkBackdropStart);
-        s.light_backdrop = s.items.light_theme;
+        s.backdrop = initial_backdrop(s.items.light_theme);
         s.started = now();
         s.next_backdrop_sample = s.started;
         s.items.status = read_status_snapshot_now();
