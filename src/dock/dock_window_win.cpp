@@ -22,6 +22,7 @@
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "graphics/dc_render_target_win.hpp"
+#include "lighting/recipes/recipe_runs.hpp"
 #include "shell/icons_win.hpp"
 #include "shell/running_apps_win.hpp"
 
@@ -76,7 +77,7 @@ class DockRefresh final : public RefreshServices {
     std::span<const App> pins() const override { return state_.settings.pins; }
     const Appearance& appearance() const override { return state_.settings.appearance; }
     void close_quick_controls() override { state_.services.quick_controls->close(); }
-    void cancel_all_recipe_runs() override {}
+    void cancel_all_recipe_runs() override { lighting::cancel_all_recipe_runs(); }
     void sync_main_window() override { state_.services.settings_window->sync(); }
     bool note_foreground_app() override { return false; }
     bool start_scan_worker(std::vector<App> pins, bool show_wallpaper_engine,

@@ -12,6 +12,7 @@
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
+#include "dock/dock_items.hpp"
 #include "dock/dock_painter.hpp"
 #include "dock/dock_start.hpp"
 #include "dock/item_layout.hpp"
@@ -27,8 +28,6 @@ namespace vellora::dock {
 namespace {
 
 constexpr UINT_PTR kFrameTimerId = 1;
-constexpr double kSystemAreaWidthDip = 237;
-constexpr double kSystemAreaWithBellWidthDip = 271;
 
 Instant now() { return system_clock().now(); }
 
@@ -132,9 +131,8 @@ DockStartSteps start_steps(DockRun& run) {
         s.dock_enabled = s.run.application_run ? s.settings.preferences.DockEnabled : true;
     };
     steps.compute_metrics = [&] {
-        const double system_width = s.settings.preferences.ShowNotificationBell
-                                        ? kSystemAreaWithBellWidthDip
-                                        : kSystemAreaWidthDip;
+        const double system_width =
+            system_area_width_dip(s.settings.preferences.ShowNotificationBell, false);
         s.metrics = compute_dock_metrics(s.settings.appearance, s.items.items.visible.size() + 1,
                                          placement_width_dip(s.placement, s.scale), system_width);
         s.rectangle = dock_rectangle(s.metrics, s.placement, s.scale,

@@ -27,8 +27,8 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         // A check mode this build lacks reports failure in its JSON.
         {{L"--verify-saved-wifi", L"--report", L"@"}, 1,
          R"j({"error":"the Wi-Fi check is not available in this build (0x80004001)","passed":false})j"},
-        // Quiet failure: no box with --background.
-        {{L"--background"}, 1, nullptr},
+        // A background start runs the dock without a word; a timed one ends by itself.
+        {{L"--background", L"--seconds", L"1"}, 0, nullptr},
         // A quit request while nothing runs has nothing to do and ends at once.
         {{L"--quit"}, 0, nullptr},
     };
