@@ -239,7 +239,7 @@ TEST(DockRun, AClosedDockWindowEndsTheRunWithItsReport) {
     EXPECT_EQ(tiles_of(read_report(dir)).size(), 6u);
 }
 
-TEST(DockRun, ShellHookMessagesBringNewAndClosedWindowsToTheTiles) {
+TEST(DockRun, ShellHookMessagesArriveWhileTheTilesFollowANewWindow) {
     TempDir dir;
     dir.write("data/pins.json", "[]");
     RunningDock dock(preview_args(dir, 5));
