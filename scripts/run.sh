@@ -19,8 +19,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     vellora_wine_setup
     export DISPLAY=$real_display
     mkdir -p "$out/data"
-    # Until the dock itself is built this is the prototype dock harness; its × button ends it.
-    exec wine "$exe" --data-dir "$(winepath -w "$PWD/$out/data")" "$@"
+    # A preview on a folder of its own leaves the user's settings and a running dock alone.
+    exec wine "$exe" --appearance-preview --data-dir "$(winepath -w "$PWD/$out/data")" "$@"
 fi
 
 # shellcheck source=scripts/wine-env
@@ -31,8 +31,7 @@ seconds=${VELLORA_RUN_SECONDS:-12}
 rm -f "$out/report.json" "$out/screenshot.png"
 data_dir=$(winepath -w "$PWD/$out/data" 2>/dev/null || echo "$PWD/$out/data")
 mkdir -p "$out/data"
-# Until the dock itself is built, the timed run is the prototype dock harness.
-wine "$exe" --data-dir "$data_dir" --seconds "$seconds" \
+wine "$exe" --appearance-preview --data-dir "$data_dir" --seconds "$seconds" \
     --report "$(winepath -w "$PWD/$out/report.json")" "$@" &
 pid=$!
 sleep $((seconds / 2))

@@ -8,6 +8,7 @@
 
 #include "app_runtime/instance_guard_win.hpp"
 #include "base/win_error_win.hpp"
+#include "dock/run_dock_win.hpp"
 #include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
@@ -23,8 +24,21 @@ void set_thread_dpi_awareness_v2() {
     }
 }
 
-Result<std::string> run_dock(const RunOptions&) {
-    return mode_not_built("the dock");
+Result<std::string> run_dock(const RunOptions& options,
+                             const std::optional<app_runtime::InstanceGuard>& guard) {
+    dock::DockRunOptions dock;
+    dock.application_run = options.app && !options.appearance_preview;
+    dock.data_dir = options.data_dir;
+    dock.style_file = options.style_file;
+    dock.popup = options.popup;
+    if (options.settings_page) {
+        dock.settings_page = static_cast<std::uint8_t>(*options.settings_page);
+    }
+    dock.seconds = options.seconds;
+    if (guard) {
+        dock.quit_event = guard->quit_event.get();
+    }
+    return with_context(dock::run_dock(dock), "running the dock");
 }
 Result<std::string> run_prototype_harness(const RunOptions& options) {
     prototype_harness::HarnessOptions harness;
@@ -61,7 +75,7 @@ Result<std::string> run_app(const RunOptions& options) {
         // left its record on the shell window; the menus are given back before the dock starts.
         steps.recover_shell_cloaks = [] { (void)start_placement::recover_shell_cloaks(); };
         steps.run = [&] {
-            return options.app || options.appearance_preview ? run_dock(options)
+            return options.app || options.appearance_preview ? run_dock(options, guard)
                                                              : run_prototype_harness(options);
         };
         return start_application(options, steps);

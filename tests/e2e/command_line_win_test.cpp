@@ -28,12 +28,8 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         {{L"--verify-saved-wifi", L"--report", L"@"},
          1,
          R"j({"error":"the Wi-Fi check is not available in this build (0x80004001)","passed":false})j"},
-        // A failed application run writes its error text as the report; never a dialog.
-        {{L"--native-app", L"--seconds", L"abc", L"--report", L"@"},
-         1,
-         "the dock is not available in this build (0x80004001)"},
-        // Quiet failure: no box with --background.
-        {{L"--background"}, 1, nullptr},
+        // A background start runs the dock without a word; a timed one ends by itself.
+        {{L"--background", L"--seconds", L"1"}, 0, nullptr},
         // A quit request while nothing runs has nothing to do and ends at once.
         {{L"--quit"}, 0, nullptr},
     };

@@ -1,0 +1,761 @@
+#include <windows.h>
+
+#include "dock/dock_window_win.hpp"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/units.hpp"
+#include "base/utf.hpp"
+#include "base/win_error_win.hpp"
+#include "dock/backdrop_sampling_win.hpp"
+#include "dock/dock_items.hpp"
+#include "dock/dock_painter_win.hpp"
+#include "dock/dock_start.hpp"
+#include "dock/item_layout.hpp"
+#include "dock/magnification.hpp"
+#include "dock/paint_recovery.hpp"
+#include "dock/placement_win.hpp"
+#include "dock/scan_apply_win.hpp"
+#include "dock/status_snapshot.hpp"
+#include "graphics/dc_render_target_win.hpp"
+#include "lighting/recipes/recipe_runs.hpp"
+#include "shell/icons_win.hpp"
+#include "shell/running_apps_win.hpp"
+
+namespace vellora::dock {
+namespace {
+
+constexpr UINT_PTR kFrameTimerId = 1;
+constexpr UINT_PTR kCloseSubclassId = 1;
+
+Instant now() {
+    return system_clock().now();
+}
+
+HWND dock_hwnd(const DockRun& run) {
+    return run.state.dock_window ? run.state.dock_window->get() : nullptr;
+}
+
+// --- Status and theme -----------------------------------------------------------------------
+
+// The keyboard layout's primary language of the thread that owns the focused window.
+std::optional<std::uint16_t> focused_primary_language() {
+    const HWND foreground = GetForegroundWindow();
+    if (foreground == nullptr) {
+        return std::nullopt;
+    }
+    const DWORD thread = GetWindowThreadProcessId(foreground, nullptr);
+    const HKL layout = GetKeyboardLayout(thread);
+    return static_cast<std::uint16_t>(
+        PRIMARYLANGID(LOWORD(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layout)))));
+}
+
+std::optional<std::uint32_t> read_apps_use_light_theme() {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LSTATUS status = RegGetValueW(
+        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    if (status != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// --- The host of the portable decisions -----------------------------------------------------
+
+// The item refresh's view of the run.
+class DockRefresh final : public RefreshServices {
+  public:
+    explicit DockRefresh(DockRun& run) : run_(run), state_(run.state) {}
+
+    // -------------------------------------------------------------------------
+    bool reload_settings() override {
+        return vellora::appearance::reload_settings(state_.settings);
+    }
+    const appearance::Preferences& preferences() const override {
+        return state_.settings.preferences;
+    }
+    std::span<const appearance::App> pins() const override { return state_.settings.pins; }
+    const appearance::Appearance& appearance() const override { return state_.settings.appearance; }
+    void close_quick_controls() override { state_.services.quick_controls->close(); }
+    void cancel_all_recipe_runs() override { lighting::cancel_all_recipe_runs(); }
+    void sync_main_window() override { state_.services.settings_window->sync(); }
+    bool note_foreground_app() override { return false; }
+    bool start_scan_worker(std::vector<appearance::App> pins, bool show_wallpaper_engine,
+                           Sender<shell::ScanResult> reply) override {
+        return start_window_scan_thread(std::move(pins), show_wallpaper_engine,
+                                        read_status_snapshot_now, std::move(reply));
+    }
+    std::vector<shell::DockItem> collect_running_apps(std::span<const appearance::App> pins,
+                                                      bool show_wallpaper_engine) override {
+        return vellora::shell::collect_running_apps(pins, show_wallpaper_engine);
+    }
+    shell::StatusSnapshot read_status_snapshot() override { return read_status_snapshot_now(); }
+    std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
+    bool interaction_busy() const override {
+        return state_.left_press || state_.services.menus->is_open();
+    }
+    void match_pending_launches(const shell::ScanResult&) override {}
+    bool hover_intent_pending() const override { return false; }
+    void drop_hover_intent() override {}
+    void hide_window_preview() override {
+        if (state_.window_preview) {
+            vellora::shell::hide_window_preview(*state_.window_preview);
+        }
+    }
+    void clear_menu_anchor() override {}
+    void close_previews() override {
+        hide_window_preview();
+        state_.items.previewed_item.reset();
+    }
+    std::optional<std::uint32_t> apps_use_light_theme() override {
+        return read_apps_use_light_theme();
+    }
+    void sample_backdrop_colors() override { (void)dock::sample_backdrop_now(run_); }
+    void refresh_icons() override { dock::refresh_icons(run_); }
+    Result<void> relayout(bool) override { return relayout_on_cursor_monitor(run_); }
+    double placement_width_dip() const override {
+        return dock::placement_width_dip(state_.placement, state_.scale);
+    }
+
+  private:
+    DockRun& run_;
+    DockState& state_;
+};
+
+// Carries out the tick's steps, the shell-hook handling's questions and the item refresh's
+// services over the run. Steps whose subsystems this build does not have yet report no change.
+class DockHost final : public TickHost, public ShellHookHost {
+  public:
+    explicit DockHost(DockRun& run) : run_(run), state_(run.state), refresh_(run) {}
+    DockRefresh& refresh() { return refresh_; }
+
+    // TickHost --------------------------------------------------------------------------------
+    bool quit_requested() override {
+        return run_.options.quit_event != nullptr &&
+               WaitForSingleObject(run_.options.quit_event, 0) == WAIT_OBJECT_0;
+    }
+    void set_frame_time(Instant t) override { run_.frame_time = t; }
+    void update_desktop_clock(Instant t) override {
+        state_.services.panels->update_desktop_clock(t);
+    }
+    void watch_start_menu(Instant) override {}
+    void retry_tray_icon(Instant t) override {
+        if (run_.runtime) {
+            vellora::app_runtime::retry_tray_icon(*run_.runtime, t);
+        }
+    }
+    Result<void> tick_main_window(Instant t) override {
+        if (!state_.services.settings_window->state()) {
+            return {};
+        }
+        return state_.services.settings_window->tick(t);
+    }
+    Result<void> track_appearance_editing() override { return {}; }
+    bool slider_drag_active() override {
+        const auto quick = state_.services.quick_controls->state();
+        const auto window = state_.services.settings_window->state();
+        return (quick && quick->slider_drag) || (window && window->slider_drag);
+    }
+    Result<void> save_appearance_if_dirty() override { return {}; }
+    bool dock_enabled() override { return state_.dock_enabled; }
+    void forget_media_session() override { state_.services.media->forget_session(); }
+    Result<SlideInStep> step_slide_in(Instant) override { return SlideInStep{}; }
+    Result<HidingStep> step_hiding(Instant, double) override { return HidingStep{}; }
+    Result<bool> follow_cursor_monitor() override {
+        const bool busy = state_.left_press || state_.services.any_panel_open();
+        const auto measured =
+            measure_monitor(cursor_monitor_query(prefs().FollowCursorMonitor, busy));
+        if (!measured || !measured->ok()) {
+            return false;  // nothing asked, or the monitor could not be read this time
+        }
+        PlacedMonitor placed{state_.scale, state_.monitor.monitor, state_.placement,
+                             state_.appbar.has_value()};
+        if (!monitor_needs_relayout(placed, measured->value())) {
+            return false;
+        }
+        VELLORA_TRY(relayout(run_, measured->value()));
+        return true;
+    }
+    bool sample_backdrop_colors() override { return dock::sample_backdrop_now(run_); }
+    bool collect_launch_results() override { return false; }
+    void show_launch_failed_notice() override {}
+    bool left_press_released() override {
+        return state_.left_press && GetAsyncKeyState(VK_LBUTTON) >= 0;
+    }
+    void clear_left_press() override { state_.left_press = false; }
+    bool slide_in_running() override { return false; }
+    bool drag_started() override { return false; }
+    HoverFacts hover_facts() override {
+        HoverFacts f;
+        f.hide_offset_small = state_.hide_offset < 2 * state_.scale;
+        f.context_menu_open = state_.services.menus->is_open();
+        f.quick_controls_open = state_.services.quick_controls->state().has_value();
+        f.status_panel_open = state_.services.panels->status_panel_open();
+        f.tray_overflow_open = state_.services.panels->tray_overflow_open();
+        return f;
+    }
+    bool update_hover(Instant, double step_seconds) override {
+        return step_magnification(state_.metrics, hover_anchor_now(), step_seconds, false,
+                                  state_.springs, state_.frames);
+    }
+    bool relax_magnification(double step_seconds) override {
+        return dock::relax_magnification(state_.metrics, state_.rest_frames, std::nullopt, false,
+                                         step_seconds, state_.springs, state_.frames)
+            .changed;
+    }
+    Result<bool> poll_dock_drag(Instant) override { return false; }
+    Result<bool> poll_tray_drag() override { return false; }
+    Result<bool> tick_overlays(Instant, bool) override { return false; }
+    bool take_refresh_request() override { return std::exchange(state_.refresh_requested, false); }
+    bool tray_overflow_open() override { return state_.services.panels->tray_overflow_open(); }
+    Result<void> refresh_tray_overflow() override { return {}; }
+    bool any_popup_open() override {
+        return state_.services.any_panel_open() ||
+               (state_.window_preview && window_preview_shown(*state_.window_preview));
+    }
+    std::optional<Instant> hover_pause() override { return state_.hover_pause; }
+    void clear_hover_pause() override { state_.hover_pause.reset(); }
+    bool caption_shown() override { return false; }
+    void hide_caption() override {}
+    bool check_media_title() override { return false; }
+    Result<bool> track_media(Instant, bool) override { return false; }
+    Result<bool> poll_pin_resolver() override {
+        std::vector<std::string> gone;
+        state_.pin_resolver.poll(gone);
+        return false;
+    }
+    Result<bool> apply_window_scan() override {
+        return dock::apply_window_scan(state_.items, refresh_,
+                                       state_.services.media->has_session());
+    }
+    void sync_main_window() override { state_.services.settings_window->sync(); }
+    bool match_launches_to_windows(Instant) override { return false; }
+    ScanFacts scan_facts() override {
+        return ScanFacts{false, state_.left_press, state_.services.menus->is_open()};
+    }
+    void spawn_window_scan() override { dock::spawn_window_scan(state_.items, refresh_); }
+    bool media_area_shown() override { return false; }
+    bool step_wave() override { return false; }
+    void update_seasonal_overlay(Instant) override {}
+    Result<void> present_wave_layer() override { return {}; }
+    Result<void> paint_dock() override { return dock::paint_dock(run_); }
+
+    // ShellHookHost ---------------------------------------------------------------------------
+    bool launch_pending() override { return false; }
+    bool taskbar_guard_running() override { return state_.services.taskbar_guard->running(); }
+    bool note_window_flash(shell::WindowHandle) override { return false; }
+    std::uint32_t window_process_id(shell::WindowHandle window) override {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &pid);
+        return pid;
+    }
+    bool is_chat_app_process(std::uint32_t) override { return false; }
+    void note_tracker_flash(Instant) override {}
+    bool note_foreground_app() override { return false; }
+
+  private:
+    const appearance::Preferences& prefs() const { return state_.settings.preferences; }
+
+    // The cursor's x over the item strip in DIPs from the content's left edge; none when the
+    // cursor is not over the dock window.
+    double hover_anchor_now() const {
+        const PixelPoint cursor = cursor_position();
+        RECT window{};
+        HoverAnchorFacts facts;
+        facts.live_dock = state_.run.application_run;
+        facts.taskbar_guard_present = state_.services.taskbar_guard->running();
+        const HWND dock = dock_hwnd(run_);
+        if (dock != nullptr && GetWindowRect(dock, &window) && cursor.x >= window.left &&
+            cursor.x < window.right && cursor.y >= window.top && cursor.y < window.bottom) {
+            facts.cursor_x =
+                (cursor.x - window.left) / state_.scale - state_.rectangle.content_x_dip;
+            facts.dock_window_under_cursor =
+                GetAncestor(WindowFromPoint(POINT{cursor.x, cursor.y}), GA_ROOT) == dock;
+        }
+        return hover_anchor(facts);
+    }
+
+    DockRun& run_;
+    DockState& state_;
+    DockRefresh refresh_;
+};
+
+// --- Painting -------------------------------------------------------------------------------
+
+DockFrameInput frame_input(const DockRun& run) {
+    const DockState& s = run.state;
+    DockFrameInput in;
+    in.scale = s.scale;
+    in.metrics = s.metrics;
+    in.content_x = s.rectangle.content_x_dip;
+    in.corner_radius = s.settings.appearance.cornerRadius;
+    in.horizontal_padding = s.settings.appearance.horizontalPadding;
+    in.background = s.settings.appearance.background;
+    in.light_theme = s.items.light_theme;
+    in.glass = s.glass_backdrop.has_value();
+    in.light_backdrop = s.backdrop.light_backdrop;
+    in.samples = s.backdrop.samples;
+    in.frames = s.frames;
+    if (s.renderer) {
+        in.logo = s.renderer->resources.logo;
+    }
+    for (const shell::DockItem& item : s.items.items.visible) {
+        PaintItem p;
+        p.id = item.Id;
+        p.name = item.Name;
+        p.state = item.state;
+        if (s.icons) {
+            if (const auto entry = s.icons->find(item.Id);
+                entry != s.icons->end() &&
+                (entry->second.bitmap || entry->second.icon.get() != 0)) {
+                p.icon = PaintIcon{entry->second.bitmap,
+                                   icon_tile_style(entry->second, s.items.light_theme),
+                                   entry->second.icon.get()};
+            }
+        }
+        in.items.push_back(std::move(p));
+    }
+    return in;
+}
+
+Result<void> draw_and_present(DockRun& run) {
+    DockState& s = run.state;
+    const DockFrameInput input = frame_input(run);
+    auto drawn = draw_dock_frame(*s.renderer, input);
+    if (!drawn.ok()) {
+        return std::move(drawn).error();
+    }
+    if (*drawn == graphics::FrameStatus::Skipped) {
+        return Error(kRecreateTargetHResult, "The render target was lost.");
+    }
+    const auto rects = dock_window_rects(s.rectangle, s.metrics, s.scale, s.slide_in_offset,
+                                         s.hide_offset, s.dock_enabled, s.foreground_mode == 2);
+    if (!rects) {
+        return {};
+    }
+    return present_dock_frame(*s.renderer, dock_hwnd(run),
+                              PixelPoint{rects->dock.left, rects->dock.top});
+}
+
+Result<void> rebuild_renderer(DockRun& run) {
+    DockState& s = run.state;
+    auto surface =
+        graphics::CanvasSurface::create(s.rectangle.size.width, s.rectangle.size.height, true);
+    if (!surface.ok()) {
+        return std::move(surface).error();
+    }
+    s.renderer->surface = std::move(surface.value());
+    return {};
+}
+
+}  // namespace
+
+// The window class's procedure would destroy the dock window on a WM_CLOSE sent to it (only
+// posted messages pass through the loop), leaving the run without its timer; the subclass turns
+// a sent WM_CLOSE into the end of the run instead.
+LRESULT CALLBACK close_ends_run(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR flag) noexcept {
+    if (message == WM_CLOSE) {
+        *reinterpret_cast<bool*>(flag) = true;
+        return 0;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+shell::StatusSnapshot read_status_snapshot_now() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    LocalTime t;
+    t.month = st.wMonth;
+    t.day = st.wDay;
+    t.weekday = st.wDayOfWeek;
+    t.hour = st.wHour;
+    t.minute = st.wMinute;
+    t.second = st.wSecond;
+    shell::StatusSnapshot s;
+    s.time_text = status_time_text(t);
+    s.date_text = status_date_text(t);
+    s.input_letter = std::string(input_letter(focused_primary_language(), std::nullopt));
+    return s;
+}
+
+DockRun::~DockRun() {
+    if (subclassed && state.dock_window) {
+        RemoveWindowSubclass(state.dock_window->get(), close_ends_run, kCloseSubclassId);
+    }
+}
+
+Result<void> end_run_on_close(DockRun& run) {
+    // SetWindowSubclass sets no error code when it fails: a stale one must not stand in for it.
+    SetLastError(ERROR_SUCCESS);
+    if (!SetWindowSubclass(dock_hwnd(run), close_ends_run, kCloseSubclassId,
+                           reinterpret_cast<DWORD_PTR>(&run.close_requested))) {
+        return last_error().with_context("subclassing the dock window (SetWindowSubclass)");
+    }
+    run.subclassed = true;
+    return {};
+}
+
+Result<void> paint_dock(DockRun& run) {
+    DockState& s = run.state;
+    if (!s.renderer || !dock_paints(s.dock_enabled, s.foreground_mode)) {
+        return {};
+    }
+    auto painted = paint_with_recovery([&] { return draw_and_present(run); },
+                                       [&] { return rebuild_renderer(run); });
+    if (!painted.ok()) {
+        return std::move(painted).error().with_context("painting the dock");
+    }
+    return {};
+}
+
+bool sample_backdrop_now(DockRun& run) {
+    DockState& s = run.state;
+    const HWND dock = dock_hwnd(run);
+    if (dock == nullptr) {
+        return false;
+    }
+    BackdropSampling sampling;
+    sampling.geometry.window = s.rectangle.origin;
+    sampling.geometry.content_x_dip = s.rectangle.content_x_dip;
+    sampling.geometry.content_width = s.metrics.content_width;
+    sampling.geometry.scale = s.scale;
+    sampling.geometry.hide_offset = round_saturate_i32(s.hide_offset);
+    sampling.geometry.slide_in_offset = s.slide_in_offset;
+    sampling.geometry.window_visible = IsWindowVisible(dock) != FALSE;
+    sampling.geometry.monitor_left = s.monitor.monitor.left;
+    sampling.geometry.monitor_right = s.monitor.monitor.right;
+    sampling.dock_window = dock;
+    sampling.interactive = s.run.application_run;
+    sampling.items_width = s.metrics.items_width;
+    sampling.horizontal_padding = s.settings.appearance.horizontalPadding;
+    return sample_backdrop_colors(s.backdrop, sampling);
+}
+
+void refresh_icons(DockRun& run) {
+    DockState& s = run.state;
+    if (!s.icons) {
+        s.icons.emplace();
+    }
+    DockIconCache& cache = *s.icons;
+    std::erase_if(cache, [&](const auto& entry) {
+        return std::none_of(s.items.items.visible.begin(), s.items.items.visible.end(),
+                            [&](const shell::DockItem& item) { return item.Id == entry.first; });
+    });
+    for (const shell::DockItem& item : s.items.items.visible) {
+        const std::string signature = item.ImagePath.value_or(item.LaunchItem);
+        auto found = cache.find(item.Id);
+        if (found != cache.end() && found->second.signature == signature) {
+            continue;
+        }
+        cache.insert_or_assign(item.Id, make_icon_entry(signature, item_icon(item)));
+    }
+}
+
+Result<void> place_dock_windows(DockRun& run, bool keep_z_order) {
+    DockState& s = run.state;
+    const auto rects = dock_window_rects(s.rectangle, s.metrics, s.scale, s.slide_in_offset,
+                                         s.hide_offset, s.dock_enabled, s.foreground_mode == 2);
+    if (!rects) {
+        return {};
+    }
+    const HWND dock = dock_hwnd(run);
+    const WindowRaise raise =
+        dock_window_raise(keep_z_order, s.run.application_run, s.services.taskbar_guard->running(),
+                          IsWindowVisible(dock) != FALSE);
+    if (s.glass_backdrop && s.glass_window) {
+        VELLORA_TRY_STEP("placing the glass window",
+                         move_dock_window(s.glass_window->get(), rects->glass, raise));
+    }
+    return with_context(move_dock_window(dock, rects->dock, raise), "placing the dock window");
+}
+
+Result<void> relayout(DockRun& run, const MonitorMetrics& measured) {
+    DockState& s = run.state;
+    const appearance::Preferences& prefs = s.settings.preferences;
+    s.monitor = measured;
+    s.scale = measured.scale;
+    BandConditions band;
+    band.application_run = s.run.application_run;
+    band.dock_enabled = s.dock_enabled;
+    band.taskbar_guard_present = s.services.taskbar_guard->running();
+    band.auto_hide = prefs.AutoHideDock;
+    band.smart_hide = prefs.SmartHideDock;
+    band.follow_cursor = prefs.FollowCursorMonitor;
+    auto placement = reserve_band_and_place(s.appbar, dock_hwnd(run), band, measured,
+                                            s.settings.appearance, s.settings.live_controls);
+    if (!placement.ok()) {
+        return std::move(placement).error().with_context("reserving the dock's strip");
+    }
+    s.placement = placement.value();
+
+    const double width_dip = placement_width_dip(s.placement, s.scale);
+    const double system_width =
+        system_area_width_dip(prefs.ShowNotificationBell, s.items.media_shown);
+    const UrgencyFacts urgency{s.items.flashing_windows, s.items.unread_badge};
+    build_dock_items(s.items.items, s.settings.appearance, width_dip, system_width, urgency);
+    s.metrics = compute_dock_metrics(s.settings.appearance, s.items.items.visible.size() + 1,
+                                     width_dip, system_width);
+    const std::optional<std::int32_t> live_bottom =
+        s.run.application_run ? std::nullopt : live_dock_window_bottom();
+    const PixelSize old_size = s.rectangle.size;
+    const double old_scale = s.renderer ? run.renderer_scale : s.scale;
+    s.rectangle = dock_rectangle(s.metrics, s.placement, s.scale, s.settings.appearance.bottomGap,
+                                 live_bottom);
+    resize_springs(s.springs, s.items.items.visible.size());
+    layout_item_frames(s.metrics, s.springs, s.frames);
+    layout_rest_frames(s.metrics, s.springs.size(), s.rest_frames);
+    if (s.renderer && render_size_changed(old_scale, old_size, s.scale, s.rectangle.size)) {
+        VELLORA_TRY_STEP(
+            "resizing the dock's surface",
+            s.renderer->surface.resize(s.rectangle.size.width, s.rectangle.size.height));
+        if (run.renderer_scale != s.scale) {
+            auto resources = build_dock_render_resources(s.renderer->resources.logo, s.scale);
+            if (resources.ok()) {
+                s.renderer->resources = std::move(resources.value());
+            }
+            run.renderer_scale = s.scale;
+        }
+    }
+    refresh_icons(run);
+    if (s.glass_backdrop) {
+        (void)graphics::update_glass_backdrop(
+            *s.glass_backdrop, dip_to_px(s.metrics.content_width, s.scale),
+            dip_to_px(s.metrics.bar_height, s.scale),
+            static_cast<float>(s.scale * s.settings.appearance.cornerRadius), {0, 0, 0, 0});
+    }
+    return place_dock_windows(run, true);
+}
+
+Result<void> relayout_on_cursor_monitor(DockRun& run) {
+    const auto query = relayout_monitor_query(run.state.settings.preferences.FollowCursorMonitor);
+    auto measured = measure_monitor(query);
+    if (!measured) {
+        return {};
+    }
+    if (!measured->ok()) {
+        return std::move(*measured).error().with_context("measuring the monitor");
+    }
+    return relayout(run, measured->value());
+}
+
+void spawn_window_scan(DockRun& run) {
+    DockHost host(run);
+    host.spawn_window_scan();
+}
+
+namespace {
+
+// --- The loop -------------------------------------------------------------------------------
+
+WindowRole window_role(const DockRun& run, HWND window) {
+    if (window == nullptr) {
+        return WindowRole::other;
+    }
+    if (window == dock_hwnd(run)) {
+        return WindowRole::dock;
+    }
+    if (run.runtime && window == run.runtime->window.get()) {
+        return WindowRole::runtime;
+    }
+    if (run.state.window_preview && window == window_preview_handle(*run.state.window_preview)) {
+        return WindowRole::window_preview;
+    }
+    return WindowRole::other;
+}
+
+enum class LoopEnd : std::uint8_t { go_on, end };
+
+Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route& route,
+                       bool& dispatch) {
+    DockState& s = run.state;
+    switch (route.action) {
+        case RouteAction::end_loop:
+            return LoopEnd::end;
+        case RouteAction::shell_hook: {
+            const ShellHookOutcome outcome = handle_shell_hook(
+                msg.wParam, static_cast<shell::WindowHandle>(msg.lParam), now(), run.flashes, host);
+            if (outcome.spawn_scan) {
+                host.spawn_window_scan();
+            }
+            if (outcome.paint) {
+                VELLORA_TRY(paint_dock(run));
+            }
+            dispatch = outcome.dispatch;
+            return LoopEnd::go_on;
+        }
+        case RouteAction::frame_tick: {
+            if (msg.wParam != kFrameTimerId || !run.loop) {
+                return LoopEnd::go_on;
+            }
+            TickOptions options;
+            if (run.options.seconds) {
+                options.timed_run = std::chrono::seconds(
+                    std::min<std::uint64_t>(*run.options.seconds, 100ull * 365 * 24 * 3600));
+            }
+            options.desktop_clock = s.run.application_run || s.run.data_dir_given;
+            VELLORA_ASSIGN_OR_RETURN(const TickEnd end,
+                                     run_frame_tick(*run.loop, options, host, now()));
+            return end == TickEnd::end_loop ? LoopEnd::end : LoopEnd::go_on;
+        }
+        case RouteAction::appbar_callback:
+            if (s.appbar) {
+                app_runtime::forget_appbar_registration(s.appbar->record);
+            }
+            VELLORA_TRY(relayout_on_cursor_monitor(run));
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::left_press:
+            s.left_press = !s.services.any_panel_open();
+            s.services.close_all_popups();
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::left_release:
+            s.left_press = false;
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::right_press:
+        case RouteAction::middle_press:
+        case RouteAction::drop_files:
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::right_release: {
+            const PopupAnchor anchor{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            VELLORA_TRY(s.services.open_context_menu(PopupTarget::background_menu, 0, anchor));
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        }
+        case RouteAction::escape_menus_only:
+            s.services.menus->close();
+            return LoopEnd::go_on;
+        case RouteAction::escape:
+            VELLORA_TRY(paint_dock(run));
+            host.refresh().close_previews();
+            s.services.close_all_popups();
+            return LoopEnd::go_on;
+        case RouteAction::capture_changed:
+            s.left_press = false;
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::blit_window_preview:
+            blit_window_preview(*s.window_preview);
+            return LoopEnd::go_on;
+        case RouteAction::window_preview_press:
+            (void)update_preview_hover(*s.window_preview, msg.pt, true);
+            return LoopEnd::go_on;
+        case RouteAction::page_window_preview: {
+            const auto delta = GET_WHEEL_DELTA_WPARAM(msg.wParam);
+            (void)page_window_preview(*s.window_preview, delta < 0 ? 1 : (delta > 0 ? -1 : 0));
+            return LoopEnd::go_on;
+        }
+        case RouteAction::activation: {
+            const ActivationRequest request = decode_activation(msg.wParam);
+            if (request.quit) {
+                return LoopEnd::end;
+            }
+            if (request.settings_feature) {
+                VELLORA_TRY(
+                    with_context(s.services.settings_window->open(*request.settings_feature),
+                                 "opening the settings window"));
+            }
+            return LoopEnd::go_on;
+        }
+        case RouteAction::taskbar_created:
+            if (run.runtime) {
+                app_runtime::add_tray_icon(*run.runtime);
+            }
+            if (s.appbar) {
+                app_runtime::forget_appbar_registration(s.appbar->record);
+            }
+            VELLORA_TRY(relayout_on_cursor_monitor(run));
+            VELLORA_TRY(paint_dock(run));
+            return LoopEnd::go_on;
+        case RouteAction::tray_callback:
+            switch (decode_tray_callback(msg.lParam)) {
+                case TrayCallbackAction::open_home:
+                    VELLORA_TRY(with_context(s.services.settings_window->open(0),
+                                             "opening the settings window"));
+                    break;
+                case TrayCallbackAction::show_menu:
+                    if (run.runtime) {
+                        const UINT command =
+                            app_runtime::show_tray_menu(*run.runtime, s.dock_enabled);
+                        if (command == 4) {
+                            return LoopEnd::end;
+                        }
+                        if (command == 1) {
+                            VELLORA_TRY(with_context(s.services.settings_window->open(0),
+                                                     "opening the settings window"));
+                        } else if (command == 2) {
+                            s.dock_enabled = !s.dock_enabled;
+                            if (!s.dock_enabled) {
+                                ShowWindow(dock_hwnd(run), SW_HIDE);
+                                if (s.glass_window) {
+                                    ShowWindow(s.glass_window->get(), SW_HIDE);
+                                }
+                            }
+                            SetTimer(dock_hwnd(run), kFrameTimerId,
+                                     frame_timer_period_ms(s.dock_enabled), nullptr);
+                            VELLORA_TRY(relayout_on_cursor_monitor(run));
+                            VELLORA_TRY(paint_dock(run));
+                        }
+                    }
+                    break;
+                case TrayCallbackAction::none:
+                    break;
+            }
+            return LoopEnd::go_on;
+        default:
+            return LoopEnd::go_on;
+    }
+}
+
+}  // namespace
+
+Result<void> run_message_loop(DockRun& run) {
+    DockHost host(run);
+    MSG msg{};
+    for (;;) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) {
+            return last_error().with_context("reading the message queue (GetMessageW)");
+        }
+        if (got == 0 || run.close_requested) {
+            return {};
+        }
+        LoopMessage message;
+        message.window = window_role(run, msg.hwnd);
+        message.message = msg.message;
+        message.wparam = msg.wParam;
+        message.lparam = msg.lParam;
+        RouteFacts facts;
+        facts.appbar_present = run.state.appbar.has_value();
+        facts.context_menu_open = run.state.services.menus->is_open();
+        facts.tray_overflow_open = run.state.services.panels->tray_overflow_open();
+        if (msg.message == WM_MOUSEWHEEL && run.state.window_preview) {
+            facts.wheel_in_window_preview = window_preview_shown(*run.state.window_preview) &&
+                                            preview_contains(*run.state.window_preview, msg.pt);
+        }
+        const Route r = route(message, run.messages, facts);
+        bool dispatch = r.dispatch;
+        VELLORA_ASSIGN_OR_RETURN(const LoopEnd end, handle(run, host, msg, r, dispatch));
+        if (end == LoopEnd::end || run.close_requested) {
+            return {};
+        }
+        if (dispatch) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (run.close_requested) {
+            return {};
+        }
+    }
+}
+
+}  // namespace vellora::dock

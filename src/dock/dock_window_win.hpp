@@ -1,0 +1,97 @@
+#pragma once
+// The Windows side of a dock run: the state's owning types, the run's context, and the one
+// message loop that routes every message of the UI thread to its owner before dispatching it.
+// The frame timer's ticks and the shell-hook messages arrive here and are handed to the
+// portable tick and shell-hook decisions.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app_runtime/appbar_win.hpp"
+#include "app_runtime/runtime_window_win.hpp"
+#include "base/error.hpp"
+#include "base/unique_handle_win.hpp"
+#include "dock/dock_state.hpp"
+#include "dock/frame_tick.hpp"
+#include "dock/message_routing.hpp"
+#include "dock/render_resources_win.hpp"
+#include "dock/shell_hook.hpp"
+#include "graphics/canvas_d2d_win.hpp"
+#include "graphics/glass_backdrop_win.hpp"
+#include "shell/window_preview_win.hpp"
+
+namespace vellora::dock {
+
+struct WinDockPlatform {
+    using WindowPreview = vellora::shell::WindowPreview;
+    using GlassBackdrop = graphics::GlassBackdrop;
+    using Window = UniqueWindow;
+    using Renderer = DockRenderer;
+    using IconCache = DockIconCache;
+    using AppBar = app_runtime::AppBarState;
+    static void remove_appbar(app_runtime::AppBarState& band) {
+        vellora::app_runtime::remove_appbar(band);
+    }
+};
+
+using DockState = BasicDockState<WinDockPlatform>;
+
+struct DockRunOptions {
+    bool application_run = false;
+    std::optional<std::filesystem::path> data_dir;
+    std::optional<std::filesystem::path> style_file;
+    std::optional<std::string> popup;
+    std::optional<std::uint8_t> settings_page;
+    std::optional<std::uint64_t> seconds;
+    HANDLE quit_event = nullptr;  // the instance's; application runs only
+};
+
+// Everything one run holds. The runtime window is declared after the state so that it goes
+// first; the state releases its members in its own order.
+struct DockRun {
+    explicit DockRun(DockRunOptions o) : options(std::move(o)) {}
+    DockRun(const DockRun&) = delete;
+    DockRun& operator=(const DockRun&) = delete;
+    ~DockRun();
+
+    DockRunOptions options;
+    HINSTANCE instance = nullptr;
+    DockState state;
+    std::optional<app_runtime::RuntimeWindow> runtime;
+    RegisteredMessages messages;
+    FlashRecords flashes;
+    std::optional<FrameLoop> loop;
+    Instant frame_time{};
+    bool close_requested = false;  // a WM_CLOSE sent (not posted) to the dock window
+    bool subclassed = false;
+    double renderer_scale = 1;  // the scale the renderer's glyphs and formats were built for
+};
+
+// Lays the dock out for the measured monitor: the strip, the placement rectangle, the visible
+// items, the metrics, the frames, the renderer's size, and the windows moved there.
+Result<void> relayout(DockRun& run, const MonitorMetrics& measured);
+// Measures the monitor the dock follows and lays it out again.
+Result<void> relayout_on_cursor_monitor(DockRun& run);
+Result<void> place_dock_windows(DockRun& run, bool keep_z_order);
+// Brings the icon cache in line with the visible items.
+void refresh_icons(DockRun& run);
+// Reads the screen behind the bar; true when the backdrop's colours or its light flag changed.
+bool sample_backdrop_now(DockRun& run);
+// Draws the whole dock and presents it.
+Result<void> paint_dock(DockRun& run);
+// The system area's status read now: local time and date, the input language's letter.
+shell::StatusSnapshot read_status_snapshot_now();
+// Starts the window scan unless one runs.
+void spawn_window_scan(DockRun& run);
+
+// A WM_CLOSE sent to the dock window ends the run instead of destroying the window.
+Result<void> end_run_on_close(DockRun& run);
+
+// Pumps the thread's messages until the run ends; an error ends it with that error.
+Result<void> run_message_loop(DockRun& run);
+
+}  // namespace vellora::dock

@@ -1,0 +1,124 @@
+#include "dock/services.hpp"
+
+namespace vellora::dock {
+namespace {
+
+class NoContextMenus final : public ContextMenuService {
+  public:
+    Result<bool> open(PopupTarget, std::size_t, PopupAnchor) override { return false; }
+    bool is_open() const override { return false; }
+    void close() override {}
+    std::optional<std::vector<std::string>> row_labels() const override { return std::nullopt; }
+};
+
+class NoTaskbarGuard final : public TaskbarGuardService {
+  public:
+    bool running() const override { return false; }
+    // Without a guard the taskbar stays as Windows shows it; hiding it is asked again later.
+    Result<void> set_taskbar_hidden(bool hidden) override {
+        if (hidden) {
+            return Error::message_only("the taskbar guard is not available in this build");
+        }
+        return {};
+    }
+    void stop() override {}
+};
+
+class NoPanels final : public PanelService {
+  public:
+    Result<bool> open_status_panel(StatusPanelKind, PopupAnchor) override { return false; }
+    bool status_panel_open() const override { return false; }
+    void close_status_panel() override {}
+    bool tray_overflow_open() const override { return false; }
+    void close_tray_overflow() override {}
+    void update_desktop_clock(Instant) override {}
+    bool poll_unread_badge(Instant) override { return false; }
+};
+
+class NoMedia final : public MediaService {
+  public:
+    bool has_session() const override { return false; }
+    std::optional<std::string> source_key() const override { return std::nullopt; }
+    bool playing() const override { return false; }
+    std::optional<std::string> title() const override { return std::nullopt; }
+    void forget_session() override {}
+    std::optional<CaptureStats> capture_stats() const override { return std::nullopt; }
+};
+
+class NoQuickControls final : public QuickControlsService {
+  public:
+    Result<bool> open(QuickPage, PopupAnchor) override { return false; }
+    std::optional<QuickPanelState> state() const override { return std::nullopt; }
+    void close() override {}
+    void start_device_refresh() override {}
+};
+
+class NoSettingsWindow final : public SettingsWindowService {
+  public:
+    Result<bool> open(std::uint8_t) override { return false; }
+    std::optional<SettingsWindowState> state() const override { return std::nullopt; }
+    Result<void> tick(Instant) override { return {}; }
+    void sync() override {}
+};
+
+}  // namespace
+
+bool DockServices::any_panel_open() const {
+    return menus->is_open() || quick_controls->state().has_value() || panels->status_panel_open() ||
+           panels->tray_overflow_open();
+}
+
+void DockServices::close_all_popups() {
+    quick_controls->close();
+    panels->close_status_panel();
+    panels->close_tray_overflow();
+    menus->close();
+}
+
+// Only one of the menu and the panels is open at a time: opening one closes the others first.
+Result<void> DockServices::open_context_menu(PopupTarget kind, std::size_t frame,
+                                             PopupAnchor anchor) {
+    quick_controls->close();
+    panels->close_status_panel();
+    panels->close_tray_overflow();
+    auto opened = menus->open(kind, frame, anchor);
+    if (!opened.ok()) {
+        return std::move(opened).error().with_context("opening the context menu");
+    }
+    return {};
+}
+
+Result<void> DockServices::open_quick_controls(QuickPage page, PopupAnchor anchor) {
+    menus->close();
+    panels->close_status_panel();
+    panels->close_tray_overflow();
+    auto opened = quick_controls->open(page, anchor);
+    if (!opened.ok()) {
+        return std::move(opened).error().with_context("opening the quick controls");
+    }
+    return {};
+}
+
+Result<void> DockServices::open_status_panel(StatusPanelKind kind, PopupAnchor anchor) {
+    menus->close();
+    quick_controls->close();
+    panels->close_tray_overflow();
+    auto opened = panels->open_status_panel(kind, anchor);
+    if (!opened.ok()) {
+        return std::move(opened).error().with_context("opening the status panel");
+    }
+    return {};
+}
+
+DockServices minimal_dock_services() {
+    DockServices services;
+    services.menus = std::make_unique<NoContextMenus>();
+    services.taskbar_guard = std::make_unique<NoTaskbarGuard>();
+    services.panels = std::make_unique<NoPanels>();
+    services.media = std::make_unique<NoMedia>();
+    services.quick_controls = std::make_unique<NoQuickControls>();
+    services.settings_window = std::make_unique<NoSettingsWindow>();
+    return services;
+}
+
+}  // namespace vellora::dock

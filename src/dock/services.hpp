@@ -1,0 +1,130 @@
+#pragma once
+// What the dock asks of its neighbours: the context menus, the taskbar guard and the panels of
+// the system area, media and devices, the quick-controls panel and the settings window. Each is
+// a small interface the dock state holds; the ones here do the least a running dock needs
+// (nothing is open, nothing is playing, no guard runs), so the loop, the tick and the run report
+// are complete today and a fuller service replaces one of them without touching the loop.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "base/error.hpp"
+#include "dock/popup_dispatch.hpp"
+
+namespace vellora::dock {
+
+// The context menu and its submenu.
+class ContextMenuService {
+  public:
+    virtual ~ContextMenuService() = default;
+    // True when a menu opened.
+    virtual Result<bool> open(PopupTarget kind, std::size_t frame, PopupAnchor anchor) = 0;
+    virtual bool is_open() const = 0;
+    virtual void close() = 0;
+    // The labels of the open menu's rows (headers and commands), for the run report.
+    virtual std::optional<std::vector<std::string>> row_labels() const = 0;
+};
+
+// The process that keeps the Windows taskbar hidden while the dock stands in for it.
+class TaskbarGuardService {
+  public:
+    virtual ~TaskbarGuardService() = default;
+    virtual bool running() const = 0;
+    virtual Result<void> set_taskbar_hidden(bool hidden) = 0;
+    // Restores the taskbar and ends the guard; called when the dock state is released.
+    virtual void stop() = 0;
+};
+
+// The system area's panels and their watchers: calendar and notifications, the tray overflow,
+// the desktop clock and the chat app's unread badge.
+class PanelService {
+  public:
+    virtual ~PanelService() = default;
+    virtual Result<bool> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) = 0;
+    virtual bool status_panel_open() const = 0;
+    virtual void close_status_panel() = 0;
+    virtual bool tray_overflow_open() const = 0;
+    virtual void close_tray_overflow() = 0;
+    virtual void update_desktop_clock(Instant now) = 0;
+    // True when the badge changed.
+    virtual bool poll_unread_badge(Instant now) = 0;
+};
+
+struct CaptureStats {
+    std::uint64_t packets = 0;
+    std::uint64_t voiced_frames = 0;
+    bool finished = false;
+    std::int32_t status = 0;
+};
+
+// The playing media, its audio capture and the output device's volume.
+class MediaService {
+  public:
+    virtual ~MediaService() = default;
+    virtual bool has_session() const = 0;
+    virtual std::optional<std::string> source_key() const = 0;
+    virtual bool playing() const = 0;
+    virtual std::optional<std::string> title() const = 0;
+    virtual void forget_session() = 0;
+    virtual std::optional<CaptureStats> capture_stats() const = 0;
+};
+
+struct QuickPanelState {
+    QuickPage page = QuickPage::Overview;
+    std::array<bool, 3> devices_known{};
+    bool slider_drag = false;
+};
+
+class QuickControlsService {
+  public:
+    virtual ~QuickControlsService() = default;
+    virtual Result<bool> open(QuickPage page, PopupAnchor anchor) = 0;
+    virtual std::optional<QuickPanelState> state() const = 0;  // nothing while closed
+    virtual void close() = 0;
+    // Starts the refresh of the device list the panel shows next.
+    virtual void start_device_refresh() = 0;
+};
+
+struct SettingsWindowState {
+    std::uint8_t feature = 0;  // Home, Dock, Lighting, Widgets
+    std::uint8_t section = 0;  // General, appearance::Appearance, Pins
+    std::uint64_t catalog_count = 0;
+    bool slider_drag = false;
+};
+
+class SettingsWindowService {
+  public:
+    virtual ~SettingsWindowService() = default;
+    virtual Result<bool> open(std::uint8_t feature) = 0;
+    virtual std::optional<SettingsWindowState> state() const = 0;  // nothing without a window
+    virtual Result<void> tick(Instant now) = 0;
+    virtual void sync() = 0;
+};
+
+// The services of one dock run. Popups open through them, one at a time.
+struct DockServices final : PopupOpener {
+    std::unique_ptr<ContextMenuService> menus;
+    std::unique_ptr<TaskbarGuardService> taskbar_guard;
+    std::unique_ptr<PanelService> panels;
+    std::unique_ptr<MediaService> media;
+    std::unique_ptr<QuickControlsService> quick_controls;
+    std::unique_ptr<SettingsWindowService> settings_window;
+
+    bool any_panel_open() const;
+    void close_all_popups();
+
+    Result<void> open_context_menu(PopupTarget kind, std::size_t frame,
+                                   PopupAnchor anchor) override;
+    Result<void> open_quick_controls(QuickPage page, PopupAnchor anchor) override;
+    Result<void> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) override;
+};
+
+// Services that show nothing and run nothing: what this build has for each neighbour.
+DockServices minimal_dock_services();
+
+}  // namespace vellora::dock
