@@ -142,8 +142,7 @@ void forget_flashing_windows(FlashingWindows& flashing_windows, const shell::Doc
         flashing_windows.erase(w.window);
     }
     std::erase_if(flashing_windows, [&](shell::WindowHandle window) {
-        const std::optional<std::uint32_t> owner = process_of(window);
-        return owner && *owner == process_id;
+        return process_id != 0 && process_of(window) == process_id;
     });
 }
 

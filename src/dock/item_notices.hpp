@@ -75,8 +75,8 @@ bool mark_item_notices_seen(std::span<const NoticeEntry> notices, const shell::D
 // Keeps only the keys of notifications still in the list, so the set does not grow forever.
 void prune_seen_notices(appearance::NoticeKeySet& seen, std::span<const NoticeEntry> notices);
 
-// The process that owns a window now; none when the window is gone.
-using WindowProcessLookup = std::function<std::optional<std::uint32_t>(shell::WindowHandle)>;
+// The process that owns a window now; 0 when the window is gone.
+using WindowProcessLookup = std::function<std::uint32_t(shell::WindowHandle)>;
 
 // Forgets the flashing of every window of the item and of every window the given process owns.
 void forget_flashing_windows(FlashingWindows& flashing_windows, const shell::DockItem& item,

@@ -246,14 +246,18 @@ TEST(PruneSeenNotices, KeepsOnlyKeysStillListed) {
 TEST(ForgetFlashingWindows, DropsTheItemsWindowsAndThoseOfTheProcess) {
     const std::map<shell::WindowHandle, std::uint32_t> owners = {
         {0x41, 900}, {0x50, 555}, {0x51, 555}, {0x60, 1}};
-    const WindowProcessLookup process_of =
-        [&](shell::WindowHandle w) -> std::optional<std::uint32_t> {
+    const WindowProcessLookup process_of = [&](shell::WindowHandle w) -> std::uint32_t {
         const auto found = owners.find(w);
-        return found == owners.end() ? std::nullopt : std::optional(found->second);
+        return found == owners.end() ? 0 : found->second;
     };
     // 0x70 is gone: no owner, so the process rule leaves it alone.
     FlashingWindows flashing = {0x41, 0x50, 0x51, 0x60, 0x70};
     forget_flashing_windows(flashing, editor(), 555, process_of);
+    EXPECT_EQ(flashing, (FlashingWindows{0x60, 0x70}));
+
+    // Without a process only the item's own windows go; gone windows are not "process 0".
+    flashing = {0x41, 0x60, 0x70};
+    forget_flashing_windows(flashing, editor(), 0, process_of);
     EXPECT_EQ(flashing, (FlashingWindows{0x60, 0x70}));
 }
 
