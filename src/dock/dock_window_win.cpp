@@ -15,10 +15,12 @@
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter_win.hpp"
 #include "dock/dock_start.hpp"
+#include "dock/icon_refresh.hpp"
 #include "dock/item_layout.hpp"
 #include "dock/magnification.hpp"
 #include "dock/paint_recovery.hpp"
 #include "dock/placement_win.hpp"
+#include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "graphics/dc_render_target_win.hpp"
@@ -41,18 +43,6 @@ HWND dock_hwnd(const DockRun& run) {
 }
 
 // --- Status and theme -----------------------------------------------------------------------
-
-// The keyboard layout's primary language of the thread that owns the focused window.
-std::optional<std::uint16_t> focused_primary_language() {
-    const HWND foreground = GetForegroundWindow();
-    if (foreground == nullptr) {
-        return std::nullopt;
-    }
-    const DWORD thread = GetWindowThreadProcessId(foreground, nullptr);
-    const HKL layout = GetKeyboardLayout(thread);
-    return static_cast<std::uint16_t>(
-        PRIMARYLANGID(LOWORD(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layout)))));
-}
 
 std::optional<std::uint32_t> read_apps_use_light_theme() {
     DWORD value = 0;
@@ -368,23 +358,6 @@ LRESULT CALLBACK close_ends_run(HWND window, UINT message, WPARAM wparam, LPARAM
     return DefSubclassProc(window, message, wparam, lparam);
 }
 
-shell::StatusSnapshot read_status_snapshot_now() {
-    SYSTEMTIME st{};
-    GetLocalTime(&st);
-    LocalTime t;
-    t.month = st.wMonth;
-    t.day = st.wDay;
-    t.weekday = st.wDayOfWeek;
-    t.hour = st.wHour;
-    t.minute = st.wMinute;
-    t.second = st.wSecond;
-    shell::StatusSnapshot s;
-    s.time_text = status_time_text(t);
-    s.date_text = status_date_text(t);
-    s.input_letter = std::string(input_letter(focused_primary_language(), std::nullopt));
-    return s;
-}
-
 DockRun::~DockRun() {
     if (subclassed && state.dock_window) {
         RemoveWindowSubclass(state.dock_window->get(), close_ends_run, kCloseSubclassId);
@@ -443,19 +416,11 @@ void refresh_icons(DockRun& run) {
     if (!s.icons) {
         s.icons.emplace();
     }
-    DockIconCache& cache = *s.icons;
-    std::erase_if(cache, [&](const auto& entry) {
-        return std::none_of(s.items.items.visible.begin(), s.items.items.visible.end(),
-                            [&](const shell::DockItem& item) { return item.Id == entry.first; });
-    });
-    for (const shell::DockItem& item : s.items.items.visible) {
-        const std::string signature = item.ImagePath.value_or(item.LaunchItem);
-        auto found = cache.find(item.Id);
-        if (found != cache.end() && found->second.signature == signature) {
-            continue;
-        }
-        cache.insert_or_assign(item.Id, make_icon_entry(signature, item_icon(item)));
-    }
+    refresh_recycle_bin(*s.icons, s.items.items.all,
+                        recycle_bin_signature(recycle_bin_item_count()),
+                        [](const shell::DockItem& item, std::string signature) {
+                            return make_icon_entry(std::move(signature), item_icon(item));
+                        });
 }
 
 Result<void> place_dock_windows(DockRun& run, bool keep_z_order) {

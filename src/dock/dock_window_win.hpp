@@ -20,6 +20,7 @@
 #include "dock/message_routing.hpp"
 #include "dock/render_resources_win.hpp"
 #include "dock/shell_hook.hpp"
+#include "dock/status_snapshot_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
 #include "shell/window_preview_win.hpp"
@@ -77,14 +78,12 @@ Result<void> relayout(DockRun& run, const MonitorMetrics& measured);
 // Measures the monitor the dock follows and lays it out again.
 Result<void> relayout_on_cursor_monitor(DockRun& run);
 Result<void> place_dock_windows(DockRun& run, bool keep_z_order);
-// Brings the icon cache in line with the visible items.
+// Brings the icon cache in line with all items, the recycle bin's fill included.
 void refresh_icons(DockRun& run);
 // Reads the screen behind the bar; true when the backdrop's colours or its light flag changed.
 bool sample_backdrop_now(DockRun& run);
 // Draws the whole dock and presents it.
 Result<void> paint_dock(DockRun& run);
-// The system area's status read now: local time and date, the input language's letter.
-shell::StatusSnapshot read_status_snapshot_now();
 // Starts the window scan unless one runs.
 void spawn_window_scan(DockRun& run);
 

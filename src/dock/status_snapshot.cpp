@@ -51,4 +51,22 @@ std::string_view input_letter(std::optional<std::uint16_t> primary_language,
     }
 }
 
+std::uint8_t network_state(std::optional<NetworkProfileFacts> profile) {
+    if (!profile) {
+        return 0;
+    }
+    return profile->wlan.value_or(false) ? 1 : 2;
+}
+
+shell::StatusSnapshot make_status_snapshot(const LocalTime& time, std::string_view input_letter,
+                                           bool muted, std::uint8_t network) {
+    shell::StatusSnapshot s;
+    s.time_text = status_time_text(time);
+    s.date_text = status_date_text(time);
+    s.input_letter = std::string(input_letter);
+    s.muted = muted;
+    s.network = network;
+    return s;
+}
+
 }  // namespace vellora::dock

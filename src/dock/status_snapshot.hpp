@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/scan_result.hpp"
+
 namespace vellora::dock {
 
 struct LocalTime {
@@ -35,5 +37,18 @@ struct ImeState {
 // nothing without a focused window or for any other language.
 std::string_view input_letter(std::optional<std::uint16_t> primary_language,
                               std::optional<ImeState> ime);
+
+// The connection profile that stands for the network: the one with internet access, else the
+// first one connected at all; `wlan` is none when its kind could not be read.
+struct NetworkProfileFacts {
+    std::optional<bool> wlan;
+};
+
+// 0 without a connected profile, 1 on Wi-Fi, 2 on any other connection or one of unknown kind.
+std::uint8_t network_state(std::optional<NetworkProfileFacts> profile);
+
+// The snapshot of the given time and reads.
+shell::StatusSnapshot make_status_snapshot(const LocalTime& time, std::string_view input_letter,
+                                           bool muted, std::uint8_t network);
 
 }  // namespace vellora::dock

@@ -35,5 +35,18 @@ TEST(InputLetter, ByLanguageAndInputMethodMode) {
     }
 }
 
+TEST(NetworkState, NoneWifiOrOther) {
+    EXPECT_EQ(network_state(std::nullopt), 0);
+    EXPECT_EQ(network_state(NetworkProfileFacts{true}), 1);
+    EXPECT_EQ(network_state(NetworkProfileFacts{false}), 2);
+    // A connection whose kind cannot be told is still a connection.
+    EXPECT_EQ(network_state(NetworkProfileFacts{std::nullopt}), 2);
+}
+
+TEST(MakeStatusSnapshot, CarriesTheTextsAndReads) {
+    const shell::StatusSnapshot s = make_status_snapshot({5, 1, 3, 9, 5, 7}, "中", true, 1);
+    EXPECT_EQ(s, (shell::StatusSnapshot{"09:05:07", "5月1日 周三", "中", true, 1}));
+}
+
 }  // namespace
 }  // namespace vellora::dock
