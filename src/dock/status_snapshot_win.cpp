@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/com_win.hpp"
+#include "platform/win/network_information_abi_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -20,41 +21,7 @@ constexpr UINT kImeAnswerTimeoutMs = 32;
 constexpr WPARAM kImcGetConversionMode = 0x1;
 constexpr WPARAM kImcGetOpenStatus = 0x5;
 
-// The few members of the network information classes that the read calls; the interfaces are
-// declared up to the last method used, in their published order.
-namespace net {
-
-inline constexpr GUID IID_INetworkInformationStatics{
-    0x5074F851, 0x950D, 0x4165, {0x9C, 0x15, 0x36, 0x56, 0x19, 0x48, 0x1E, 0xEA}};
-inline constexpr GUID IID_IConnectionProfile{
-    0x71BA143C, 0x598E, 0x49D0, {0x84, 0xEB, 0x8F, 0xEB, 0xAE, 0xDC, 0xC1, 0x95}};
-inline constexpr GUID IID_IConnectionProfile2{
-    0xE2045145, 0x4C9F, 0x400C, {0x91, 0x50, 0x7E, 0xC7, 0xD6, 0xE2, 0x88, 0x8A}};
-
-constexpr int kConnectivityNone = 0;
-
-struct IConnectionProfile : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE get_ProfileName(HSTRING* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetNetworkConnectivityLevel(int* value) = 0;
-};
-
-struct IConnectionProfile2 : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE get_IsWwanConnectionProfile(boolean* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_IsWlanConnectionProfile(boolean* value) = 0;
-};
-
-// IVectorView of connection profiles; its elements are handed out as IConnectionProfile.
-struct IProfileVectorView : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, IConnectionProfile** item) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) = 0;
-};
-
-struct INetworkInformationStatics : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE GetConnectionProfiles(IProfileVectorView** value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetInternetConnectionProfile(IConnectionProfile** value) = 0;
-};
-
-}  // namespace net
+namespace net = platform::network_abi;
 
 bool connected(net::IConnectionProfile* profile) {
     int level = net::kConnectivityNone;
