@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_runtime/autostart_win.hpp"
+#include "app_runtime/process_usage_win.hpp"
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
@@ -20,7 +21,6 @@
 #include "dock/placement_win.hpp"
 #include "dock/popup_dispatch.hpp"
 #include "dock/run_report.hpp"
-#include "prototype_harness/process_usage_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
@@ -327,7 +327,7 @@ RunReportInput report_input(const DockRun& run, Instant loop_end) {
             r.audio_error = capture->status;
         }
     }
-    const prototype_harness::ProcessUsage usage = prototype_harness::process_usage_sample();
+    const app_runtime::ProcessUsage usage = app_runtime::process_usage_sample();
     r.private_working_set = usage.private_working_set;
     r.private_commit = usage.private_commit;
     return r;

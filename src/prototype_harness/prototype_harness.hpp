@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app_runtime/process_usage.hpp"
 #include "audio/capture_state.hpp"
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
@@ -96,14 +97,6 @@ constexpr std::uint8_t quantized_level(std::uint32_t packed, std::size_t index) 
     return static_cast<std::uint8_t>((packed >> (8 * index)) & 0xFFu);
 }
 
-// Process memory and CPU use: private working set and private commit in bytes, kernel + user
-// time in 100 ns units.
-struct ProcessUsage {
-    std::uint64_t private_working_set = 0;
-    std::uint64_t private_commit = 0;
-    std::uint64_t cpu_100ns = 0;
-};
-
 enum class HarnessExit : std::uint8_t { Closed, Timer, CloseButton };
 const char* harness_exit_text(HarnessExit exit) noexcept;
 
@@ -118,7 +111,7 @@ struct HarnessSummary {
     std::uint64_t track_changes = 0;
     std::optional<audio::CaptureStats> capture;  // none without a capture
     HarnessExit exit = HarnessExit::Closed;
-    ProcessUsage usage;
+    app_runtime::ProcessUsage usage;
 };
 
 // The summary object, keys in their fixed order, pretty-printed with two-space indentation.

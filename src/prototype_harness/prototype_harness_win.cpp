@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "app_runtime/process_usage_win.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
 #include "prototype_harness/media_track_win.hpp"
-#include "prototype_harness/process_usage_win.hpp"
 #include "prototype_harness/prototype_harness.hpp"
 #include "prototype_harness/prototype_harness_painter.hpp"
 #include "shell/window_enum_win.hpp"
@@ -367,7 +367,7 @@ Result<std::string> run_prototype_harness(const HarnessOptions& options) {
         summary.capture = audio::read_capture_stats(*capture);
     }
     summary.exit = *exit;
-    summary.usage = process_usage_sample();
+    summary.usage = app_runtime::process_usage_sample();
     return harness_summary_text(summary);
 }
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "prototype_harness/process_usage_win.hpp"
+#include "app_runtime/process_usage_win.hpp"
 
 #include <gtest/gtest.h>
 #include <psapi.h>
@@ -9,7 +9,7 @@
 
 #include "platform/win/process_memory_win.hpp"
 
-namespace vellora::prototype_harness {
+namespace vellora::app_runtime {
 namespace {
 
 using platform::PROCESS_MEMORY_COUNTERS_EX2;
@@ -47,4 +47,4 @@ TEST(ProcessUsage, SampleCountsTheProcessCpuTime) {
 }
 
 }  // namespace
-}  // namespace vellora::prototype_harness
+}  // namespace vellora::app_runtime

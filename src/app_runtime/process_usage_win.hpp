@@ -1,12 +1,12 @@
 #pragma once
 // The process's own memory and CPU use, for run summaries and reports.
 
-#include "prototype_harness/prototype_harness.hpp"
+#include "app_runtime/process_usage.hpp"
 
-namespace vellora::prototype_harness {
+namespace vellora::app_runtime {
 
 // Private working set and private commit from the extended memory counters, kernel + user
 // time from the process times. A call that fails leaves its values 0.
 ProcessUsage process_usage_sample() noexcept;
 
-}  // namespace vellora::prototype_harness
+}  // namespace vellora::app_runtime

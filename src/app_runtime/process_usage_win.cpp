@@ -1,12 +1,12 @@
 #include <windows.h>
 
-#include "prototype_harness/process_usage_win.hpp"
+#include "app_runtime/process_usage_win.hpp"
 
 #include <psapi.h>
 
 #include "platform/win/process_memory_win.hpp"
 
-namespace vellora::prototype_harness {
+namespace vellora::app_runtime {
 namespace {
 
 std::uint64_t ticks(const FILETIME& t) noexcept {
@@ -32,4 +32,4 @@ ProcessUsage process_usage_sample() noexcept {
     return usage;
 }
 
-}  // namespace vellora::prototype_harness
+}  // namespace vellora::app_runtime
