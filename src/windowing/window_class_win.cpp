@@ -46,7 +46,9 @@ Result<HINSTANCE> register_dock_window_class() noexcept {
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kDockWindowClass;
     SetLastError(ERROR_SUCCESS);
-    if (RegisterClassW(&wc) == 0) {
+    // A process that runs the dock more than once finds the class still registered from the
+    // first run; that class is this one, so the later runs go on with it.
+    if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return last_error().with_context("RegisterClassW");
     }
     return instance;
