@@ -46,9 +46,7 @@ Result<HINSTANCE> register_dock_window_class() noexcept {
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kDockWindowClass;
     SetLastError(ERROR_SUCCESS);
-    // A process that runs the dock more than once finds the class still registered from the
-    // first run; that class is this one, so the later runs go on with it.
-    if (RegisterClassW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (RegisterClassW(&wc) == 0) {
         return last_error().with_context("RegisterClassW");
     }
     return instance;

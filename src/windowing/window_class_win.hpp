@@ -17,9 +17,8 @@ namespace vellora::windowing {
 inline constexpr wchar_t kDockWindowClass[] = L"VelloraHarborlinePrototype";
 
 // Registers the class; the result is the module instance every later creation uses. Fails when
-// the module handle or the arrow cursor cannot be had, or when RegisterClassW fails for any
-// reason but the class being registered already (then it succeeds, for every later run of the
-// dock in one process).
+// the module handle or the arrow cursor cannot be had, or when RegisterClassW fails (also when
+// the class is registered already).
 Result<HINSTANCE> register_dock_window_class() noexcept;
 
 LRESULT CALLBACK dock_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;

@@ -14,6 +14,7 @@
 #include "shell/app_window_fixture_win.hpp"
 #include "testing/temp_dir.hpp"
 #include "windowing/gui_object_count_win.hpp"
+#include "windowing/window_class_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -52,6 +53,9 @@ class DockLeak : public windowing::testing::GuiLeakTestBase {
         options.application_run = false;
         options.data_dir = data_dir_.path();
         options.seconds = 2;
+        // Every run registers the dock's class itself, as a real start does; the class is left
+        // registered by the shared test set-up and by the run before.
+        UnregisterClassW(windowing::kDockWindowClass, GetModuleHandleW(nullptr));
         const Result<std::string> report = run_dock(options);
         churn.join();
         leaving.reset();
