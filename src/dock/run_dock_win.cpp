@@ -11,6 +11,7 @@
 
 #include "app_runtime/autostart_win.hpp"
 #include "app_runtime/process_usage_win.hpp"
+#include "appearance/settings_locations_win.hpp"
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
@@ -32,39 +33,6 @@ constexpr UINT_PTR kFrameTimerId = 1;
 
 Instant now() {
     return system_clock().now();
-}
-
-std::optional<std::filesystem::path> environment_path(const wchar_t* name) {
-    const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) {
-        return std::nullopt;
-    }
-    std::wstring value(needed, L'\0');
-    const DWORD written = GetEnvironmentVariableW(name, value.data(), needed);
-    if (written == 0 || written >= needed) {
-        return std::nullopt;
-    }
-    value.resize(written);
-    return std::filesystem::path(value);
-}
-
-std::optional<std::filesystem::path> program_path() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) {
-            return std::nullopt;
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return std::filesystem::path(buffer);
-        }
-        if (buffer.size() >= 32768) {
-            return std::nullopt;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 // The glass backdrop's compositor belongs to this thread; it goes after everything else of the
@@ -90,8 +58,9 @@ DockStartSteps start_steps(DockRun& run) {
     DockStartSteps steps;
 
     steps.load_settings = [&]() -> Result<void> {
-        const auto data_folder = dock_data_folder(o.data_dir, environment_path(L"LOCALAPPDATA"));
-        const auto style = dock_style_file(o.style_file, program_path());
+        const auto data_folder =
+            dock_data_folder(o.data_dir, appearance::local_app_data_from_environment());
+        const auto style = dock_style_file(o.style_file, appearance::current_executable_path());
         // Read now so a damaged file is known at start; the notices that use it come later.
         (void)read_seen_notices(data_folder);
         s.settings = appearance::new_settings_store(data_folder, style);
