@@ -2,19 +2,13 @@
 
 #include <shellapi.h>
 
+#include "base/geometry_win.hpp"
+
 namespace vellora::app_runtime {
 
 namespace {
 
 static_assert(sizeof(APPBARDATA) == 48, "APPBARDATA must have its x64 size");
-
-RECT to_rect(const PixelRect& r) noexcept {
-    return RECT{r.left, r.top, r.right, r.bottom};
-}
-PixelRect from_rect(const RECT& r) noexcept {
-    return PixelRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
-                     static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
-}
 
 class ShellAppBar final : public AppBarShell {
   public:

@@ -2,6 +2,7 @@
 
 #include <shellscalingapi.h>
 
+#include "base/geometry_win.hpp"
 #include "base/win_error_win.hpp"
 
 namespace vellora::dock {
@@ -9,11 +10,6 @@ namespace vellora::dock {
 namespace {
 
 constexpr wchar_t kLiveDockTitle[] = L"Vellora Dock";
-
-PixelRect from_rect(const RECT& r) noexcept {
-    return PixelRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
-                     static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
-}
 
 std::optional<std::uint32_t> effective_monitor_dpi(HMONITOR monitor) noexcept {
     UINT dpi_x = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_runtime/process_usage_win.hpp"
+#include "base/geometry_win.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
@@ -80,10 +81,6 @@ struct Harness {
 
 Instant now() {
     return system_clock().now();
-}
-
-RECT to_rect(const PixelRect& r) noexcept {
-    return RECT{r.left, r.top, r.right, r.bottom};
 }
 
 // The music client's main window becomes the watched window and its process the capture

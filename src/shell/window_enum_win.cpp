@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/geometry_win.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
@@ -21,7 +22,7 @@ std::optional<PixelRect> window_rect(HWND window) {
     if (!GetWindowRect(window, &r)) {
         return std::nullopt;
     }
-    return PixelRect{r.left, r.top, r.right, r.bottom};
+    return from_rect(r);
 }
 
 std::uint32_t window_pid(HWND window) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/detached_thread.hpp"
+#include "base/geometry_win.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "shell/process_info_win.hpp"
@@ -72,7 +73,7 @@ shell::SightFacts sight_facts(HWND window, DWORD process_id,
     b.ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     b.has_owner = GetWindow(window, GW_OWNER) != nullptr;
     if (RECT r{}; GetWindowRect(window, &r)) {
-        b.rect = PixelRect{r.left, r.top, r.right, r.bottom};
+        b.rect = from_rect(r);
     }
     b.process_id = process_id;
     b.cloaked = shell::window_cloaked(window);

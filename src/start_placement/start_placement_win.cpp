@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/com_win.hpp"
+#include "base/geometry_win.hpp"
 #include "base/path_text.hpp"
 #include "base/unicode_case.hpp"
 #include "base/win_error_win.hpp"
@@ -24,10 +25,6 @@ namespace vellora::start_placement {
 namespace {
 
 using std::chrono::milliseconds;
-
-PixelRect from_rect(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
 
 DWORD window_process(HWND window) {
     DWORD pid = 0;
