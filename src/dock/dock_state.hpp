@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,16 @@
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
 #include "dock/backdrop_sampling.hpp"
+#include "dock/dock_commands.hpp"
 #include "dock/dock_metrics.hpp"
+#include "dock/dock_notice.hpp"
+#include "dock/hover_intents.hpp"
+#include "dock/launch_tracking.hpp"
 #include "dock/placement.hpp"
+#include "dock/pointer_input.hpp"
 #include "dock/scan_apply.hpp"
 #include "dock/services.hpp"
+#include "shell/shell_jobs.hpp"
 
 namespace vellora::dock {
 
@@ -72,6 +79,10 @@ struct BasicDockState {
     std::vector<ItemFrame> frames;
     std::vector<ItemFrame> rest_frames;
     DockServices services;
+    // Outstanding shell jobs (launches, shell verbs, tray clicks) and app-exit requests; their
+    // replies are drained on the frame tick.
+    shell::ShellJobTable shell_jobs;
+    std::map<std::string, Receiver<bool>> close_app_requests;
     std::optional<typename P::AppBar> appbar;
 
     // --- Geometry -----------------------------------------------------------------------------
@@ -95,6 +106,19 @@ struct BasicDockState {
     bool left_press = false;
     bool refresh_requested = false;
     std::optional<Instant> hover_pause;
+
+    // --- Launches -----------------------------------------------------------------------------
+    LaunchTracking launches;
+
+    // --- Pointer ------------------------------------------------------------------------------
+    PointerState pointer;
+
+    // --- Hover intents ------------------------------------------------------------------------
+    HoverState hover;
+
+    // --- Commands and notices -----------------------------------------------------------------
+    CommandState commands;
+    std::optional<DockNotice> notice;
 
     // --- Timers -------------------------------------------------------------------------------
     Instant started{};
@@ -124,6 +148,7 @@ struct BasicDockState {
         settings = appearance::SettingsStore{};
         items = ItemModel{};
         pin_resolver = {};
+        close_app_requests.clear();
         icons.reset();
         springs.clear();
         frames.clear();

@@ -12,14 +12,20 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "dock/backdrop_sampling_win.hpp"
+#include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter_win.hpp"
 #include "dock/dock_start.hpp"
+#include "dock/hover_win.hpp"
 #include "dock/icon_refresh.hpp"
 #include "dock/item_layout.hpp"
+#include "dock/launch_tracking_win.hpp"
 #include "dock/magnification.hpp"
 #include "dock/paint_recovery.hpp"
+#include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
+#include "dock/pointer_input_win.hpp"
+#include "dock/popup_lifecycle_win.hpp"
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
@@ -74,7 +80,7 @@ class DockRefresh final : public RefreshServices {
     const appearance::Appearance& appearance() const override { return state_.settings.appearance; }
     void close_quick_controls() override { state_.services.quick_controls->close(); }
     void cancel_all_recipe_runs() override { lighting::cancel_all_recipe_runs(); }
-    void sync_main_window() override { state_.services.settings_window->sync(); }
+    void sync_main_window() override { dock::sync_main_window(run_); }
     bool note_foreground_app() override { return false; }
     bool start_scan_worker(std::vector<appearance::App> pins, bool show_wallpaper_engine,
                            Sender<shell::ScanResult> reply) override {
@@ -87,10 +93,10 @@ class DockRefresh final : public RefreshServices {
     }
     shell::StatusSnapshot read_status_snapshot() override { return read_status_snapshot_now(); }
     std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
-    bool interaction_busy() const override {
-        return state_.left_press || state_.services.menus->is_open();
+    bool interaction_busy() const override { return state_.left_press || context_menu_open(run_); }
+    void match_pending_launches(const shell::ScanResult& scan) override {
+        dock::match_pending_launches(run_, scan);
     }
-    void match_pending_launches(const shell::ScanResult&) override {}
     bool hover_intent_pending() const override { return false; }
     void drop_hover_intent() override {}
     void hide_window_preview() override {
@@ -99,10 +105,7 @@ class DockRefresh final : public RefreshServices {
         }
     }
     void clear_menu_anchor() override {}
-    void close_previews() override {
-        hide_window_preview();
-        state_.items.previewed_item.reset();
-    }
+    void close_previews() override { dock::close_previews(run_); }
     std::optional<std::uint32_t> apps_use_light_theme() override {
         return read_apps_use_light_theme();
     }
@@ -152,7 +155,9 @@ class DockHost final : public TickHost, public ShellHookHost {
         const auto window = state_.services.settings_window->state();
         return (quick && quick->slider_drag) || (window && window->slider_drag);
     }
-    Result<void> save_appearance_if_dirty() override { return {}; }
+    Result<void> save_appearance_if_dirty() override {
+        return dock::save_appearance_if_dirty(run_);
+    }
     bool dock_enabled() override { return state_.dock_enabled; }
     void forget_media_session() override { state_.services.media->forget_session(); }
     Result<SlideInStep> step_slide_in(Instant) override { return SlideInStep{}; }
@@ -173,35 +178,34 @@ class DockHost final : public TickHost, public ShellHookHost {
         return true;
     }
     bool sample_backdrop_colors() override { return dock::sample_backdrop_now(run_); }
-    bool collect_launch_results() override { return false; }
-    void show_launch_failed_notice() override {}
-    bool left_press_released() override {
-        return state_.left_press && GetAsyncKeyState(VK_LBUTTON) >= 0;
-    }
-    void clear_left_press() override { state_.left_press = false; }
+    bool collect_launch_results() override { return dock::collect_launch_results(run_, now()); }
+    void show_launch_failed_notice() override { show_dock_notice(run_, "无法打开应用"); }
+    bool left_press_released() override { return dock::left_press_released(run_); }
+    void clear_left_press() override { dock::clear_left_press(run_); }
     bool slide_in_running() override { return false; }
-    bool drag_started() override { return false; }
+    bool drag_started() override { return dock::drag_started(run_); }
     HoverFacts hover_facts() override {
         HoverFacts f;
         f.hide_offset_small = state_.hide_offset < 2 * state_.scale;
-        f.context_menu_open = state_.services.menus->is_open();
+        f.context_menu_open = context_menu_open(run_);
         f.quick_controls_open = state_.services.quick_controls->state().has_value();
         f.status_panel_open = state_.services.panels->status_panel_open();
         f.tray_overflow_open = state_.services.panels->tray_overflow_open();
         return f;
     }
-    bool update_hover(Instant, double step_seconds) override {
-        return step_magnification(state_.metrics, hover_anchor_now(), step_seconds, false,
-                                  state_.springs, state_.frames);
+    bool update_hover(Instant t, double step_seconds) override {
+        return dock::update_hover(run_, t, step_seconds);
     }
     bool relax_magnification(double step_seconds) override {
         return dock::relax_magnification(state_.metrics, state_.rest_frames, std::nullopt, false,
                                          step_seconds, state_.springs, state_.frames)
             .changed;
     }
-    Result<bool> poll_dock_drag(Instant) override { return false; }
-    Result<bool> poll_tray_drag() override { return false; }
-    Result<bool> tick_overlays(Instant, bool) override { return false; }
+    Result<bool> poll_dock_drag(Instant t) override { return dock::poll_dock_drag(run_, t); }
+    Result<bool> poll_tray_drag() override { return dock::poll_tray_drag(run_); }
+    Result<bool> tick_overlays(Instant t, bool timed_run) override {
+        return dock::tick_overlays(run_, t, timed_run);
+    }
     bool take_refresh_request() override { return std::exchange(state_.refresh_requested, false); }
     bool tray_overflow_open() override { return state_.services.panels->tray_overflow_open(); }
     Result<void> refresh_tray_overflow() override { return {}; }
@@ -211,23 +215,21 @@ class DockHost final : public TickHost, public ShellHookHost {
     }
     std::optional<Instant> hover_pause() override { return state_.hover_pause; }
     void clear_hover_pause() override { state_.hover_pause.reset(); }
-    bool caption_shown() override { return false; }
-    void hide_caption() override {}
+    bool caption_shown() override { return dock::caption_shown(run_); }
+    void hide_caption() override { dock::hide_caption(run_); }
     bool check_media_title() override { return false; }
     Result<bool> track_media(Instant, bool) override { return false; }
-    Result<bool> poll_pin_resolver() override {
-        std::vector<std::string> gone;
-        state_.pin_resolver.poll(gone);
-        return false;
-    }
+    Result<bool> poll_pin_resolver() override { return dock::poll_pin_resolver(run_); }
     Result<bool> apply_window_scan() override {
         return dock::apply_window_scan(state_.items, refresh_,
                                        state_.services.media->has_session());
     }
-    void sync_main_window() override { state_.services.settings_window->sync(); }
-    bool match_launches_to_windows(Instant) override { return false; }
+    void sync_main_window() override { dock::sync_main_window(run_); }
+    bool match_launches_to_windows(Instant t) override {
+        return dock::match_launches_to_windows(run_, t);
+    }
     ScanFacts scan_facts() override {
-        return ScanFacts{false, state_.left_press, state_.services.menus->is_open()};
+        return ScanFacts{dock::launch_pending(run_), state_.left_press, context_menu_open(run_)};
     }
     void spawn_window_scan() override { dock::spawn_window_scan(state_.items, refresh_); }
     bool media_area_shown() override { return false; }
@@ -237,7 +239,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     Result<void> paint_dock() override { return dock::paint_dock(run_); }
 
     // ShellHookHost ---------------------------------------------------------------------------
-    bool launch_pending() override { return false; }
+    bool launch_pending() override { return dock::launch_pending(run_); }
     bool taskbar_guard_running() override { return state_.services.taskbar_guard->running(); }
     bool note_window_flash(shell::WindowHandle) override { return false; }
     std::uint32_t window_process_id(shell::WindowHandle window) override {
@@ -251,25 +253,6 @@ class DockHost final : public TickHost, public ShellHookHost {
 
   private:
     const appearance::Preferences& prefs() const { return state_.settings.preferences; }
-
-    // The cursor's x over the item strip in DIPs from the content's left edge; none when the
-    // cursor is not over the dock window.
-    double hover_anchor_now() const {
-        const PixelPoint cursor = cursor_position();
-        RECT window{};
-        HoverAnchorFacts facts;
-        facts.live_dock = state_.run.application_run;
-        facts.taskbar_guard_present = state_.services.taskbar_guard->running();
-        const HWND dock = dock_hwnd(run_);
-        if (dock != nullptr && GetWindowRect(dock, &window) && cursor.x >= window.left &&
-            cursor.x < window.right && cursor.y >= window.top && cursor.y < window.bottom) {
-            facts.cursor_x =
-                (cursor.x - window.left) / state_.scale - state_.rectangle.content_x_dip;
-            facts.dock_window_under_cursor =
-                GetAncestor(WindowFromPoint(POINT{cursor.x, cursor.y}), GA_ROOT) == dock;
-        }
-        return hover_anchor(facts);
-    }
 
     DockRun& run_;
     DockState& state_;
@@ -532,6 +515,9 @@ WindowRole window_role(const DockRun& run, HWND window) {
     if (run.state.window_preview && window == window_preview_handle(*run.state.window_preview)) {
         return WindowRole::window_preview;
     }
+    if (const auto role = popup_window_role(run, window)) {
+        return *role;
+    }
     return WindowRole::other;
 }
 
@@ -577,36 +563,37 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
             VELLORA_TRY(paint_dock(run));
             return LoopEnd::go_on;
         case RouteAction::left_press:
-            s.left_press = !s.services.any_panel_open();
-            s.services.close_all_popups();
-            VELLORA_TRY(paint_dock(run));
+            VELLORA_TRY(on_left_press(run, msg));
             return LoopEnd::go_on;
         case RouteAction::left_release:
-            s.left_press = false;
-            VELLORA_TRY(paint_dock(run));
+            VELLORA_TRY(on_left_release(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::dock_mouse_move:
+            VELLORA_TRY(on_dock_mouse_move(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::middle_press:
+            VELLORA_TRY(on_middle_press(run, msg));
             return LoopEnd::go_on;
         case RouteAction::right_press:
-        case RouteAction::middle_press:
+            VELLORA_TRY(on_right_press(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::right_release:
+            VELLORA_TRY(on_right_release(run, msg));
+            return LoopEnd::go_on;
         case RouteAction::drop_files:
-            VELLORA_TRY(paint_dock(run));
+            VELLORA_TRY(on_drop_files(run, msg));
             return LoopEnd::go_on;
-        case RouteAction::right_release: {
-            const PopupAnchor anchor{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-            VELLORA_TRY(s.services.open_context_menu(PopupTarget::background_menu, 0, anchor));
-            VELLORA_TRY(paint_dock(run));
+        case RouteAction::context_menu:
+            VELLORA_TRY(on_context_menu_message(run, msg));
             return LoopEnd::go_on;
-        }
         case RouteAction::escape_menus_only:
-            s.services.menus->close();
+            close_context_menus(run);
             return LoopEnd::go_on;
         case RouteAction::escape:
-            VELLORA_TRY(paint_dock(run));
-            host.refresh().close_previews();
-            s.services.close_all_popups();
+            VELLORA_TRY(on_escape(run));
             return LoopEnd::go_on;
         case RouteAction::capture_changed:
-            s.left_press = false;
-            VELLORA_TRY(paint_dock(run));
+            VELLORA_TRY(on_capture_changed(run));
             return LoopEnd::go_on;
         case RouteAction::blit_window_preview:
             blit_window_preview(*s.window_preview);
@@ -625,9 +612,8 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
                 return LoopEnd::end;
             }
             if (request.settings_feature) {
-                VELLORA_TRY(
-                    with_context(s.services.settings_window->open(*request.settings_feature),
-                                 "opening the settings window"));
+                VELLORA_TRY(with_context(open_main_window(run, *request.settings_feature),
+                                         "opening the settings window"));
             }
             return LoopEnd::go_on;
         }
@@ -644,8 +630,8 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
         case RouteAction::tray_callback:
             switch (decode_tray_callback(msg.lParam)) {
                 case TrayCallbackAction::open_home:
-                    VELLORA_TRY(with_context(s.services.settings_window->open(0),
-                                             "opening the settings window"));
+                    VELLORA_TRY(
+                        with_context(open_main_window(run, 0), "opening the settings window"));
                     break;
                 case TrayCallbackAction::show_menu:
                     if (run.runtime) {
@@ -655,7 +641,7 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
                             return LoopEnd::end;
                         }
                         if (command == 1) {
-                            VELLORA_TRY(with_context(s.services.settings_window->open(0),
+                            VELLORA_TRY(with_context(open_main_window(run, 0),
                                                      "opening the settings window"));
                         } else if (command == 2) {
                             s.dock_enabled = !s.dock_enabled;
@@ -701,7 +687,7 @@ Result<void> run_message_loop(DockRun& run) {
         message.lparam = msg.lParam;
         RouteFacts facts;
         facts.appbar_present = run.state.appbar.has_value();
-        facts.context_menu_open = run.state.services.menus->is_open();
+        facts.context_menu_open = context_menu_open(run);
         facts.tray_overflow_open = run.state.services.panels->tray_overflow_open();
         if (msg.message == WM_MOUSEWHEEL && run.state.window_preview) {
             facts.wheel_in_window_preview = window_preview_shown(*run.state.window_preview) &&

@@ -15,9 +15,12 @@
 #include "app_runtime/runtime_window_win.hpp"
 #include "base/error.hpp"
 #include "base/unique_handle_win.hpp"
+#include "dock/caption_win.hpp"
 #include "dock/dock_state.hpp"
+#include "dock/drag_ghost_win.hpp"
 #include "dock/frame_tick.hpp"
 #include "dock/message_routing.hpp"
+#include "dock/popup_set_win.hpp"
 #include "dock/render_resources_win.hpp"
 #include "dock/shell_hook.hpp"
 #include "dock/status_snapshot_win.hpp"
@@ -62,6 +65,10 @@ struct DockRun {
     DockRunOptions options;
     HINSTANCE instance = nullptr;
     DockState state;
+    // The popups, the caption and the drag ghost go before the state's windows.
+    PopupSet popups;
+    HoverCaption caption;
+    DragGhost drag_ghost;
     std::optional<app_runtime::RuntimeWindow> runtime;
     RegisteredMessages messages;
     FlashRecords flashes;

@@ -19,8 +19,10 @@
 #include "dock/dock_painter.hpp"
 #include "dock/dock_start.hpp"
 #include "dock/item_layout.hpp"
+#include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
 #include "dock/popup_dispatch.hpp"
+#include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
@@ -171,9 +173,7 @@ DockStartSteps start_steps(DockRun& run) {
                                      windowing::kDwmColorNone);
         return {};
     };
-    // Finding pins whose targets have gone belongs to pins editing, which this build does not
-    // have; the slot stays empty.
-    steps.spawn_pin_resolver = [] {};
+    steps.spawn_pin_resolver = [&run] { spawn_pin_resolver(run); };
     steps.prepare_frames = [&] {
         s.backdrop = initial_backdrop(s.items.light_theme);
         s.started = now();
@@ -278,7 +278,7 @@ RunReportInput report_input(const DockRun& run, Instant loop_end) {
         report_has_title(title ? std::optional<std::string_view>(*title) : std::nullopt);
     r.taskbar_error = s.taskbar_error;
     r.settings_error = s.settings_error;
-    r.menu = s.services.menus->row_labels();
+    r.menu = open_menu_labels(run);
     if (const auto quick = s.services.quick_controls->state()) {
         QuickPopupReport q;
         q.page = static_cast<std::uint8_t>(quick->page);

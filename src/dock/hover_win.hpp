@@ -1,0 +1,27 @@
+#pragma once
+// Hover intents, the hover caption and the window chooser over a dock run.
+
+#include <cstddef>
+
+#include "base/clock.hpp"
+#include "base/error.hpp"
+#include "base/geometry.hpp"
+
+namespace vellora::dock {
+
+struct DockRun;
+
+// The hover step of the tick; true when anything changed.
+bool update_hover(DockRun& run, Instant now, double step_seconds);
+// Opens the window previews for the item at the slot (slot >= 1).
+void open_window_chooser(DockRun& run, std::size_t slot);
+// Closes every hover popup (message preview, window previews, media card).
+void close_previews(DockRun& run);
+// After every present of the dock at `window_position`.
+Result<void> update_caption(DockRun& run, PixelPoint window_position);
+bool caption_shown(const DockRun& run);
+void hide_caption(DockRun& run);
+// The caption's fades, from the overlay tick; true when the caption moved or faded.
+Result<bool> step_caption_fades(DockRun& run, Instant now);
+
+}  // namespace vellora::dock

@@ -1,0 +1,33 @@
+#pragma once
+// Mouse input on the dock window over a dock run: presses, drags and drops, clicks, the right
+// press that opens a context menu, and file drops from the shell.
+
+#include <windows.h>
+
+#include "base/clock.hpp"
+#include "base/error.hpp"
+
+namespace vellora::dock {
+
+struct DockRun;
+
+// Handlers of the dock window's messages, in the loop's routing.
+Result<void> on_left_press(DockRun& run, const MSG& msg);
+Result<void> on_left_release(DockRun& run, const MSG& msg);
+Result<void> on_dock_mouse_move(DockRun& run, const MSG& msg);
+Result<void> on_middle_press(DockRun& run, const MSG& msg);
+Result<void> on_right_press(DockRun& run, const MSG& msg);
+Result<void> on_right_release(DockRun& run, const MSG& msg);
+Result<void> on_drop_files(DockRun& run, const MSG& msg);
+Result<void> on_escape(DockRun& run);
+Result<void> on_capture_changed(DockRun& run);
+
+// Every tick.
+Result<bool> poll_dock_drag(DockRun& run, Instant now);
+Result<bool> poll_tray_drag(DockRun& run);
+bool drag_started(const DockRun& run);
+// A left press is recorded and the button is up.
+bool left_press_released(const DockRun& run);
+void clear_left_press(DockRun& run);
+
+}  // namespace vellora::dock
