@@ -10,7 +10,7 @@ bool start_detached_thread_erased(void* body, DetachedCall run, DetachedCall dro
     try {
         std::thread([body, run] { run(body); }).detach();
         return true;
-    } catch (const std::system_error&) {
+    } catch (...) {  // std::system_error, or std::bad_alloc for the thread's state
         drop(body);
         return false;
     }

@@ -179,7 +179,9 @@ class DockHost final : public TickHost, public ShellHookHost {
     }
     bool sample_backdrop_colors() override { return dock::sample_backdrop_now(run_); }
     bool collect_launch_results() override { return dock::collect_launch_results(run_, now()); }
-    void show_launch_failed_notice() override { show_dock_notice(run_, "无法打开应用"); }
+    void show_launch_failed_notice() override {
+        show_dock_notice(run_, take_launch_failure_notice(run_));
+    }
     bool left_press_released() override { return dock::left_press_released(run_); }
     void clear_left_press() override { dock::clear_left_press(run_); }
     bool slide_in_running() override { return false; }
@@ -278,11 +280,13 @@ DockFrameInput frame_input(const DockRun& run) {
     if (s.renderer) {
         in.logo = s.renderer->resources.logo;
     }
+    const Instant at = now();
     for (const shell::DockItem& item : s.items.items.visible) {
         PaintItem p;
         p.id = item.Id;
         p.name = item.Name;
         p.state = item.state;
+        p.hop = item_launch_hop(s.launches, item.Id, at);
         if (s.icons) {
             if (const auto entry = s.icons->find(item.Id);
                 entry != s.icons->end() &&

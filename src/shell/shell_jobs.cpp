@@ -85,10 +85,17 @@ bool ShellJobTable::start(const std::string& key, std::function<void(Sender<Shel
     }
     auto [sender, receiver] = make_channel<ShellJobReply>(1);
     auto shared_sender = std::make_shared<Sender<ShellJobReply>>(std::move(sender));
-    const bool started = spawner_([body = std::move(body), shared_sender]() mutable {
-        body(std::move(*shared_sender));
-        shared_sender->reset();
-    });
+    // A thread that cannot be made is a failure the caller reports to the user, whether the
+    // spawner says so or throws (std::thread does), never the end of the dock.
+    bool started = false;
+    try {
+        started = spawner_([body = std::move(body), shared_sender]() mutable {
+            body(std::move(*shared_sender));
+            shared_sender->reset();
+        });
+    } catch (...) {
+        started = false;
+    }
     if (!started) {
         return false;
     }

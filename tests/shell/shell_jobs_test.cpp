@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "testing/eventually.hpp"
@@ -131,12 +132,24 @@ TEST_F(GatedJobs, DeadlineFreesKeyAndDropsLateReply) {
 }
 
 TEST(ShellJobs, ThreadCreationFailureRecordsNothing) {
-    ManualClock clock;
-    ShellJobTable table(clock, 30s, [](std::function<void()>) { return false; });
-    bool ran = false;
-    EXPECT_FALSE(table.start("tray:native", [&](Sender<ShellJobReply>) { ran = true; }));
-    EXPECT_FALSE(table.outstanding("tray:native"));
-    EXPECT_FALSE(ran);
+    // A spawner that says no, and one that throws as std::thread does: both are a refused
+    // start the caller can report, and the key stays free for the next try.
+    const JobSpawner refusing[] = {
+        [](std::function<void()>) { return false; },
+        [](std::function<void()>) -> bool {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        },
+    };
+    for (const JobSpawner& spawner : refusing) {
+        ManualClock clock;
+        ShellJobTable table(clock, 30s, spawner);
+        bool ran = false;
+        EXPECT_FALSE(table.start("tray:native", [&](Sender<ShellJobReply>) { ran = true; }));
+        EXPECT_FALSE(table.outstanding("tray:native"));
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(table.drain().empty());
+    }
 }
 
 TEST(ShellJobs, LaunchStartCellFirstSetterWins) {
