@@ -79,7 +79,7 @@ TEST_P(AtScale, HitTestFallsBackToRestFramesAndReportsTheStripX) {
         {"only a rest frame holds it", 210, 20, {true, 2, 210}},
         {"missed inside the strip", 150, 40, {false, 0, 150}},
         {"below the bar", 150, 56, {false, 0, kInf}},
-        {"left of the strip", -2, 40, {false, 0, kInf}},
+        {"left of the strip", -2, 50, {false, 0, kInf}},
         {"on the system area's edge", 326, 40, {false, 0, kInf}},
         {"just inside the strip's end", 324, 40, {false, 0, 324}},
     };
@@ -335,7 +335,7 @@ TEST(SystemArea, ButtonsUnderThePoint) {
     EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 34, cy)), kNoSystemButton);
     EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 135, cy - 17)), 7);
     EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 219, cy - 17)), kNoSystemButton);
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 150, cy)), kNoSystemButton);
+    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 130, cy)), kNoSystemButton);
     EXPECT_EQ(system_button_at(g, true, false, screen(g, sx + 150, cy)), 0);
     EXPECT_EQ(system_button_at(g, true, true, screen(g, sx + 227 + 140, cy)), 6);
     EXPECT_EQ(system_button_at(g, true, true, screen(g, sx + 396, cy)), 7);
