@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr wchar_t kDockClass[] = L"VelloraHarborlinePrototype";
 constexpr wchar_t kPreviewTitle[] = L"Vellora Vesk Dock Comparison";
+constexpr wchar_t kGhostTitle[] = L"Vellora Drag Icon";
 
 class DockProcess {
   public:
@@ -111,7 +112,8 @@ std::vector<std::string> pin_ids(const TempDir& dir) {
 }
 
 // An untimed run on a data folder edits the stored pins: the first of three pins dragged past
-// the third lands last, and the file says so once the run has ended.
+// the third lands last, and the file says so once the run has ended. The pins file is written
+// by the dock's pin edits (reorder_pin).
 TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
     TempDir dir;
     dir.write(
@@ -149,8 +151,18 @@ TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
         move_to(POINT{from.x + (to.x - from.x) * step / 8, from.y});
     }
     std::this_thread::sleep_for(200ms);
+    // The dragged icon follows the cursor in a window of its own, gone once the drag ends.
+    const HWND ghost = FindWindowW(kDockClass, kGhostTitle);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(IsWindowVisible(ghost));
+    RECT ghost_rect{};
+    ASSERT_TRUE(GetWindowRect(ghost, &ghost_rect));
+    EXPECT_EQ(ghost_rect.right - ghost_rect.left, 36) << "the icon size plus 4";
+    EXPECT_EQ(ghost_rect.left, to.x - 18);
+    EXPECT_EQ(ghost_rect.top, to.y - 27);
     send_mouse(MOUSEEVENTF_LEFTUP);
     std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(IsWindow(ghost));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     const auto status = dock.wait();
