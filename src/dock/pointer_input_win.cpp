@@ -97,15 +97,6 @@ const shell::DockItem* item_at_slot(const DockRun& run, std::size_t slot) {
     return slot >= 1 && slot - 1 < visible.size() ? &visible[slot - 1] : nullptr;
 }
 
-const shell::DockItem* visible_item_by_id(const DockRun& run, std::string_view id) {
-    for (const shell::DockItem& item : run.state.items.items.visible) {
-        if (item.Id == id) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
 // The tray-overflow button; the open popup's content is a tray target too once that popup is
 // built.
 bool on_tray_target(const DockRun& run, PixelPoint point) {
@@ -437,7 +428,7 @@ Result<void> on_dock_mouse_move(DockRun& run, const MSG& msg) {
     if (!run.state.pointer.drag) {
         return {};
     }
-    if (drag_mouse_move(run, lparam_to_screen_point(msg), run.frame_time)) {
+    if (drag_mouse_move(run, lparam_to_screen_point(msg), system_clock().now())) {
         return paint_dock(run);
     }
     return {};
