@@ -93,7 +93,9 @@ class DockRefresh final : public RefreshServices {
     }
     shell::StatusSnapshot read_status_snapshot() override { return read_status_snapshot_now(); }
     std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
-    bool interaction_busy() const override { return state_.left_press || context_menu_open(run_); }
+    bool interaction_busy() const override {
+        return state_.left_press || state_.pointer.drag.has_value() || context_menu_open(run_);
+    }
     void match_pending_launches(const shell::ScanResult& scan) override {
         dock::match_pending_launches(run_, scan);
     }
@@ -281,12 +283,14 @@ DockFrameInput frame_input(const DockRun& run) {
         in.logo = s.renderer->resources.logo;
     }
     const Instant at = now();
+    const bool dragging = drag_started(run);
     for (const shell::DockItem& item : s.items.items.visible) {
         PaintItem p;
         p.id = item.Id;
         p.name = item.Name;
         p.state = item.state;
         p.hop = item_launch_hop(s.launches, item.Id, at);
+        p.dragged = dragging && s.pointer.drag->item_id == item.Id;
         if (s.icons) {
             if (const auto entry = s.icons->find(item.Id);
                 entry != s.icons->end() &&
@@ -297,6 +301,9 @@ DockFrameInput frame_input(const DockRun& run) {
             }
         }
         in.items.push_back(std::move(p));
+    }
+    if (const auto drop = current_drop_slot(run)) {
+        in.drop_marker = drop->marker_x;
     }
     return in;
 }
@@ -500,6 +507,16 @@ Result<void> relayout_on_cursor_monitor(DockRun& run) {
 void spawn_window_scan(DockRun& run) {
     DockHost host(run);
     host.spawn_window_scan();
+}
+
+Result<void> refresh_dock(DockRun& run) {
+    DockRefresh services(run);
+    auto refreshed = refresh_dock_state(run.state.items, services,
+                                        run.state.services.media->has_session(), std::nullopt);
+    if (!refreshed.ok()) {
+        return std::move(refreshed).error().with_context("refreshing the dock");
+    }
+    return {};
 }
 
 namespace {

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "dock/pointer_input.hpp"
 
 namespace vellora::dock {
 
@@ -29,5 +32,8 @@ bool drag_started(const DockRun& run);
 // A left press is recorded and the button is up.
 bool left_press_released(const DockRun& run);
 void clear_left_press(DockRun& run);
+
+// Where the dragged item would land, while a drag shows a valid slot (the painter's marker).
+std::optional<DropSlot> current_drop_slot(const DockRun& run);
 
 }  // namespace vellora::dock
