@@ -14,6 +14,7 @@
 #include "dock/dock_window_win.hpp"
 #include "dock/item_layout.hpp"
 #include "shell/app_window_fixture_win.hpp"
+#include "windowing/test_window_class_win.hpp"
 #include "windowing/window_class_win.hpp"
 
 namespace vellora::dock {
@@ -21,14 +22,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-HINSTANCE dock_class_instance() {
-    static const HINSTANCE instance = [] {
-        // Another test of this program may have registered the class already.
-        (void)windowing::register_dock_window_class();
-        return GetModuleHandleW(nullptr);
-    }();
-    return instance;
-}
+using windowing::testing::dock_class_instance;
 
 PixelRect screen_work_area() {
     return PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -145,6 +139,7 @@ class ChooserOnWine : public ::testing::Test {
   protected:
     void SetUp() override {
         run.instance = dock_class_instance();
+        ASSERT_NE(run.instance, nullptr);
         DockState& s = run.state;
         s.services = minimal_dock_services();
         auto dock = windowing::create_popup_window(run.instance, L"Vellora Hover Test Dock", 0);
