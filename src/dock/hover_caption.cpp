@@ -67,6 +67,18 @@ std::string caption_text(const shell::DockItem& item, bool all_windows_minimized
     return text;
 }
 
+std::optional<std::string> slot_caption(std::span<const shell::DockItem> visible, std::size_t slot,
+                                        bool all_windows_minimized,
+                                        std::optional<std::string_view> recycle_count) {
+    if (slot == 0) {
+        return std::string(kStartCaption);
+    }
+    if (slot > visible.size()) {
+        return std::nullopt;
+    }
+    return caption_text(visible[slot - 1], all_windows_minimized, recycle_count);
+}
+
 std::int32_t caption_bubble_width(double text_width_px, double scale) noexcept {
     const double wanted = std::ceil(text_width_px + kCaptionTextRoomDip * scale);
     const double widest = dip_size_to_px(kCaptionSurfaceWidthDip, scale);

@@ -52,6 +52,12 @@ CaptionChoice choose_caption(const CaptionConditions& conditions) noexcept;
 std::string caption_text(const shell::DockItem& item, bool all_windows_minimized,
                          std::optional<std::string_view> recycle_count);
 
+// The caption of a slot of the visible items: "开始" for the Start button, else the item's
+// caption text; none for a slot past the list.
+std::optional<std::string> slot_caption(std::span<const shell::DockItem> visible, std::size_t slot,
+                                        bool all_windows_minimized,
+                                        std::optional<std::string_view> recycle_count);
+
 // The bubble's width in pixels for a text `text_width_px` wide.
 std::int32_t caption_bubble_width(double text_width_px, double scale) noexcept;
 

@@ -296,9 +296,24 @@ Result<void> update_caption(DockRun& run, PixelPoint window_position) {
     if (slot && *slot != 0 && s.hover.dismissed_frame != slot) {
         c.hover_candidate = item_is_active(facts_of_slot(run, *slot, media_source(run)));
     }
+    std::optional<std::string> text;
+    if (slot && *slot < s.frames.size()) {
+        const auto& visible = s.items.items.visible;
+        bool minimized = false;
+        std::optional<std::string_view> recycle_count;
+        if (*slot >= 1 && *slot <= visible.size()) {
+            const shell::DockItem& item = visible[*slot - 1];
+            minimized = all_windows_minimized(item);
+            if (item.Id == shell::kRecycleBinItemId) {
+                if (const DockIconEntry* entry = cached_icon(s, item.Id)) {
+                    recycle_count = entry->signature;
+                }
+            }
+        }
+        text = slot_caption(visible, *slot, minimized, recycle_count);
+    }
     CaptionChoice choice = choose_caption(c);
-    if (choice == CaptionChoice::show &&
-        (*slot > s.items.items.visible.size() || *slot >= s.frames.size())) {
+    if (choice == CaptionChoice::show && !text) {
         choice = CaptionChoice::fade_out;  // a stale slot after the items changed
     }
     switch (choice) {
@@ -312,26 +327,13 @@ Result<void> update_caption(DockRun& run, PixelPoint window_position) {
             break;
     }
 
-    std::string text;
-    if (*slot == 0) {
-        text = kStartCaption;
-    } else {
-        const shell::DockItem& item = s.items.items.visible[*slot - 1];
-        std::optional<std::string_view> recycle_count;
-        if (item.Id == shell::kRecycleBinItemId) {
-            if (const DockIconEntry* entry = cached_icon(s, item.Id)) {
-                recycle_count = entry->signature;
-            }
-        }
-        text = caption_text(item, all_windows_minimized(item), recycle_count);
-    }
     CaptionPlacement placement;
     placement.window = window_position;
     placement.content_origin = content_origin(s);
     placement.scale = s.scale;
     placement.frame = s.frames[*slot];
     placement.work_area = s.monitor.work;
-    return show_caption_text(caption, run.instance, text, s.items.light_theme, placement, now);
+    return show_caption_text(caption, run.instance, *text, s.items.light_theme, placement, now);
 }
 
 bool caption_shown(const DockRun& run) {

@@ -92,7 +92,13 @@ TEST(CaptionText, NameAndStateSuffix) {
     for (const Case& c : cases) {
         EXPECT_EQ(caption_text(c.item, c.all_minimized, c.recycle), c.expected) << c.expected;
     }
-    EXPECT_EQ(kStartCaption, "开始");
+}
+
+TEST(CaptionText, SlotsOfTheBar) {
+    const std::vector<shell::DockItem> visible{item("a", 2, shell::kStateWindowOpen)};
+    EXPECT_EQ(slot_caption(visible, 0, false, std::nullopt), "开始");
+    EXPECT_EQ(slot_caption(visible, 1, false, std::nullopt), "Name · 2 个窗口");
+    EXPECT_EQ(slot_caption(visible, 2, false, std::nullopt), std::nullopt);
 }
 
 TEST(CaptionPlace, AboveTheSlotAndInsideTheWorkArea) {

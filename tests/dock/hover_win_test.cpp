@@ -219,6 +219,68 @@ TEST_F(ChooserOnWine, OpensThePreviewsOfTheItemsLiveWindows) {
     EXPECT_FALSE(s.hover.preview_frame);
 }
 
+TEST_F(ChooserOnWine, TheCaptionFollowsTheHoveredSlotUntilAPopupOpens) {
+    testing::AppWindowFixture first(L"Hover caption one");
+    testing::AppWindowFixture second(L"Hover caption two");
+    ASSERT_TRUE(first.started() && second.started());
+    set_items({item_with("Pinned", {}), item_with("Editor", {&first, &second})});
+    DockState& s = run.state;
+    const PixelPoint dock{100, 500};
+    const auto text = [&] { return run.caption.record.text.value_or(""); };
+
+    // Nothing hovered: no caption is made.
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_FALSE(run.caption.window);
+
+    // The Start button.
+    s.hover.hovered_frame = HoveredFrame{0, system_clock().now()};
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    ASSERT_TRUE(caption_shown(run));
+    EXPECT_EQ(text(), "开始");
+    const HWND hwnd = run.caption.window->window.get();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    // A pinned app that does not run: its name, no suffix.
+    s.hover.hovered_frame = HoveredFrame{1, system_clock().now()};
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_EQ(text(), "Pinned");
+    EXPECT_TRUE(caption_shown(run));
+
+    // An app with windows is explained by its popup: the caption fades out.
+    s.hover.hovered_frame = HoveredFrame{2, system_clock().now()};
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_TRUE(run.caption.record.fade_out_started);
+    ASSERT_TRUE(step_caption_fades(run, system_clock().now() + milliseconds(200)).ok());
+    EXPECT_FALSE(caption_shown(run));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+
+    // Dismissed, it gets a caption with its window count; the chooser opening hides it at once.
+    s.hover.dismissed_frame = 2;
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_EQ(text(), "Editor · 2 个窗口");
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    open_window_chooser(run, 2);
+    EXPECT_FALSE(caption_shown(run));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    // While the previews are up the caption stays away, and also while hover is suppressed.
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_FALSE(caption_shown(run));
+    close_previews(run);
+    shell::hide_window_preview(*s.window_preview);
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_FALSE(caption_shown(run));
+    s.hover_pause.reset();
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    EXPECT_TRUE(caption_shown(run));
+
+    // A relayout at another scale drops the caption; it is made again at the new one.
+    s.scale = 1.5;
+    ASSERT_TRUE(update_caption(run, dock).ok());
+    ASSERT_TRUE(run.caption.window);
+    EXPECT_EQ(run.caption.record.scale, 1.5);
+    EXPECT_EQ(run.caption.window->surface.width(), 354);
+}
+
 TEST_F(ChooserOnWine, TheHoverStepOpensTheChooserAfterTheDwell) {
     testing::AppWindowFixture first(L"Hover step one");
     testing::AppWindowFixture second(L"Hover step two");
