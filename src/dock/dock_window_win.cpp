@@ -323,8 +323,9 @@ Result<void> draw_and_present(DockRun& run) {
     if (!rects) {
         return {};
     }
-    return present_dock_frame(*s.renderer, dock_hwnd(run),
-                              PixelPoint{rects->dock.left, rects->dock.top});
+    const PixelPoint position{rects->dock.left, rects->dock.top};
+    VELLORA_TRY(present_dock_frame(*s.renderer, dock_hwnd(run), position));
+    return update_caption(run, position);
 }
 
 Result<void> rebuild_renderer(DockRun& run) {

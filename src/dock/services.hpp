@@ -102,6 +102,8 @@ class SettingsWindowService {
     virtual ~SettingsWindowService() = default;
     virtual Result<bool> open(std::uint8_t feature) = 0;
     virtual std::optional<SettingsWindowState> state() const = 0;  // nothing without a window
+    // The settings window's handle as a number; 0 without a window.
+    virtual std::uintptr_t window_handle() const { return 0; }
     virtual Result<void> tick(Instant now) = 0;
     virtual void sync() = 0;
 };
