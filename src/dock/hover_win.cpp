@@ -8,6 +8,7 @@
 #include "dock/hover_caption.hpp"
 #include "dock/hover_intents.hpp"
 #include "dock/magnification.hpp"
+#include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 
 namespace vellora::dock {
@@ -32,47 +33,10 @@ DipPoint content_origin(const DockState& s) {
 }
 
 // --- The item hit test ------------------------------------------------------------------------
-// The pointer input's hit test gives the same answer; this one stands in for it here, so the
-// hover step reads the hit through one seam that the pointer's replaces.
 
-std::optional<std::size_t> closest_frame(std::span<const ItemFrame> frames, double px, double py) {
-    std::optional<std::size_t> found;
-    double best = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const ItemFrame& f = frames[i];
-        if (px >= f.x - f.pad && px < f.x + f.width + f.pad && py >= f.y - f.pad &&
-            py < f.y + f.width + f.pad) {
-            const double distance = std::abs(px - (f.x + f.width / 2));
-            if (!found || distance < best) {
-                found = i;
-                best = distance;
-            }
-        }
-    }
-    return found;
-}
-
-HoverHit hover_hit(const DockRun& run, PixelPoint window, POINT point) {
-    const DockState& s = run.state;
-    const double px = (point.x - window.x) / s.scale - s.rectangle.content_x_dip;
-    const double py = (point.y - window.y) / s.scale - s.rectangle.bar_top_dip;
-    HoverHit hit;
-    std::optional<std::size_t> slot = closest_frame(s.frames, px, py);
-    if (!slot) {
-        slot = closest_frame(s.rest_frames, px, py);
-    }
-    if (slot) {
-        hit.found = true;
-        hit.slot = *slot;
-        hit.x = px;
-        return hit;
-    }
-    const double strip =
-        s.metrics.items_width - std::min(s.settings.appearance.horizontalPadding, 4.0);
-    if (px >= 0 && px < strip && py >= 0 && py < s.metrics.bar_height) {
-        hit.x = px;
-    }
-    return hit;
+HoverHit hover_hit(const DockRun& run, POINT point) {
+    const ItemHit hit = item_hit_at(run, PixelPoint{point.x, point.y});
+    return HoverHit{hit.found, hit.slot, hit.x};
 }
 
 // --- Facts ------------------------------------------------------------------------------------
@@ -186,7 +150,8 @@ bool update_hover(DockRun& run, Instant now, double step_seconds) {
     const bool covered = s.run.application_run && !s.services.taskbar_guard->running() &&
                          GetAncestor(WindowFromPoint(cursor), GA_ROOT) != dock;
     if (window && !covered) {
-        facts.hit = hover_hit(run, *window, cursor);
+        facts.hit = hover_hit(run, cursor);
+        facts.system_button = system_button_at_point(run, PixelPoint{cursor.x, cursor.y});
         if (facts.hit->found) {
             facts.slot = facts_of_slot(run, facts.hit->slot, media);
         }

@@ -600,4 +600,12 @@ std::optional<DropSlot> current_drop_slot(const DockRun& run) {
     return std::nullopt;
 }
 
+ItemHit item_hit_at(const DockRun& run, PixelPoint point) {
+    return hit_at(run, point);
+}
+
+std::uint8_t system_button_at_point(const DockRun& run, PixelPoint point) {
+    return system_button_under(run, point);
+}
+
 }  // namespace vellora::dock

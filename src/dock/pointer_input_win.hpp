@@ -25,6 +25,10 @@ Result<void> on_drop_files(DockRun& run, const MSG& msg);
 Result<void> on_escape(DockRun& run);
 Result<void> on_capture_changed(DockRun& run);
 
+// The item and the system-area button under a screen point, as the dock lays them out now.
+ItemHit item_hit_at(const DockRun& run, PixelPoint point);
+std::uint8_t system_button_at_point(const DockRun& run, PixelPoint point);
+
 // Every tick.
 Result<bool> poll_dock_drag(DockRun& run, Instant now);
 Result<bool> poll_tray_drag(DockRun& run);
