@@ -21,7 +21,7 @@ json::Value run_with_popup(const TempDir& dir, const wchar_t* popup) {
                     60000);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0u) << "popup " << static_cast<int>(popup[0]);
+    EXPECT_EQ(r.exit_code, 0u) << ::testing::PrintToString(std::wstring(popup));
     auto parsed = json::parse(dir.read("report.json"));
     EXPECT_TRUE(parsed.ok()) << dir.read("report.json");
     return parsed.ok() ? std::move(parsed).value() : json::Value::object();
