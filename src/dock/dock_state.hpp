@@ -154,7 +154,6 @@ struct BasicDockState {
         frames.clear();
         rest_frames.clear();
         services.media.reset();
-        services.menus.reset();
         services.quick_controls.reset();
         services.panels.reset();
         services.settings_window.reset();

@@ -106,7 +106,7 @@ class DockRefresh final : public RefreshServices {
             vellora::shell::hide_window_preview(*state_.window_preview);
         }
     }
-    void clear_menu_anchor() override {}
+    void clear_menu_anchor() override { run_.popups.anchor = MenuAnchorState{}; }
     void close_previews() override { dock::close_previews(run_); }
     std::optional<std::uint32_t> apps_use_light_theme() override {
         return read_apps_use_light_theme();
@@ -165,7 +165,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     Result<SlideInStep> step_slide_in(Instant) override { return SlideInStep{}; }
     Result<HidingStep> step_hiding(Instant, double) override { return HidingStep{}; }
     Result<bool> follow_cursor_monitor() override {
-        const bool busy = state_.left_press || state_.services.any_panel_open();
+        const bool busy = state_.left_press || menu_or_panel_open(run_);
         const auto measured =
             measure_monitor(cursor_monitor_query(prefs().FollowCursorMonitor, busy));
         if (!measured || !measured->ok()) {
@@ -214,7 +214,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     bool tray_overflow_open() override { return state_.services.panels->tray_overflow_open(); }
     Result<void> refresh_tray_overflow() override { return {}; }
     bool any_popup_open() override {
-        return state_.services.any_panel_open() ||
+        return menu_or_panel_open(run_) ||
                (state_.window_preview && window_preview_shown(*state_.window_preview));
     }
     std::optional<Instant> hover_pause() override { return state_.hover_pause; }

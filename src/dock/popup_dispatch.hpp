@@ -56,8 +56,8 @@ std::optional<std::size_t> popup_item_frame(std::span<const shell::DockItem> vis
 // Popups open 20 pixels right of the content's left edge.
 std::int32_t popup_anchor_x(std::int32_t window_x, double content_x_dip, double scale) noexcept;
 
-// Opens what the request names through the services. An error is the opening's own failure and
-// ends the run; a target the services cannot show is not one.
+// Opens what the request names through the opener (the dock's popup operations). An error is
+// the opening's own failure and ends the run; a target the dock cannot show is not one.
 struct PopupAnchor {
     std::int32_t x = 0;
     std::int32_t y = 0;

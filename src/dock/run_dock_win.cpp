@@ -46,7 +46,7 @@ struct ThreadCompositorRelease {
     ~ThreadCompositorRelease() { graphics::release_thread_compositor(); }
 };
 
-// The popup a "--popup" text opens, through the run's services.
+// The anchor of the popup a "--popup" text opens.
 PopupAnchor start_popup_anchor(const DockState& s) {
     const std::int32_t x = popup_anchor_x(s.rectangle.origin.x, s.rectangle.content_x_dip, s.scale);
     const std::int32_t y = s.rectangle.origin.y + dip_to_px(s.rectangle.bar_top_dip, s.scale);
@@ -236,8 +236,9 @@ DockStartSteps start_steps(DockRun& run) {
     };
     steps.first_paint = [&] { return paint_dock(run); };
     steps.open_start_popup = [&]() -> Result<void> {
+        DockPopupOpener opener(run);
         return dispatch_popup(parse_popup_request(o.popup.value_or(std::string())),
-                              s.items.items.visible, start_popup_anchor(s), s.services);
+                              s.items.items.visible, start_popup_anchor(s), opener);
     };
     steps.start_timer = [&]() -> Result<void> {
         SetLastError(ERROR_SUCCESS);

@@ -3,14 +3,6 @@
 namespace vellora::dock {
 namespace {
 
-class NoContextMenus final : public ContextMenuService {
-  public:
-    Result<bool> open(PopupTarget, std::size_t, PopupAnchor) override { return false; }
-    bool is_open() const override { return false; }
-    void close() override {}
-    std::optional<std::vector<std::string>> row_labels() const override { return std::nullopt; }
-};
-
 class NoTaskbarGuard final : public TaskbarGuardService {
   public:
     bool running() const override { return false; }
@@ -29,6 +21,7 @@ class NoPanels final : public PanelService {
     Result<bool> open_status_panel(StatusPanelKind, PopupAnchor) override { return false; }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
+    Result<bool> open_tray_overflow(PopupAnchor) override { return false; }
     bool tray_overflow_open() const override { return false; }
     void close_tray_overflow() override {}
     void update_desktop_clock(Instant) override {}
@@ -64,55 +57,12 @@ class NoSettingsWindow final : public SettingsWindowService {
 }  // namespace
 
 bool DockServices::any_panel_open() const {
-    return menus->is_open() || quick_controls->state().has_value() || panels->status_panel_open() ||
+    return quick_controls->state().has_value() || panels->status_panel_open() ||
            panels->tray_overflow_open();
-}
-
-void DockServices::close_all_popups() {
-    quick_controls->close();
-    panels->close_status_panel();
-    panels->close_tray_overflow();
-    menus->close();
-}
-
-// Only one of the menu and the panels is open at a time: opening one closes the others first.
-Result<void> DockServices::open_context_menu(PopupTarget kind, std::size_t frame,
-                                             PopupAnchor anchor) {
-    quick_controls->close();
-    panels->close_status_panel();
-    panels->close_tray_overflow();
-    auto opened = menus->open(kind, frame, anchor);
-    if (!opened.ok()) {
-        return std::move(opened).error().with_context("opening the context menu");
-    }
-    return {};
-}
-
-Result<void> DockServices::open_quick_controls(QuickPage page, PopupAnchor anchor) {
-    menus->close();
-    panels->close_status_panel();
-    panels->close_tray_overflow();
-    auto opened = quick_controls->open(page, anchor);
-    if (!opened.ok()) {
-        return std::move(opened).error().with_context("opening the quick controls");
-    }
-    return {};
-}
-
-Result<void> DockServices::open_status_panel(StatusPanelKind kind, PopupAnchor anchor) {
-    menus->close();
-    quick_controls->close();
-    panels->close_tray_overflow();
-    auto opened = panels->open_status_panel(kind, anchor);
-    if (!opened.ok()) {
-        return std::move(opened).error().with_context("opening the status panel");
-    }
-    return {};
 }
 
 DockServices minimal_dock_services() {
     DockServices services;
-    services.menus = std::make_unique<NoContextMenus>();
     services.taskbar_guard = std::make_unique<NoTaskbarGuard>();
     services.panels = std::make_unique<NoPanels>();
     services.media = std::make_unique<NoMedia>();

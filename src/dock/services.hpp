@@ -1,5 +1,5 @@
 #pragma once
-// What the dock asks of its neighbours: the context menus, the taskbar guard and the panels of
+// What the dock asks of its neighbours: the taskbar guard and the panels of
 // the system area, media and devices, the quick-controls panel and the settings window. Each is
 // a small interface the dock state holds; the ones here do the least a running dock needs
 // (nothing is open, nothing is playing, no guard runs), so the loop, the tick and the run report
@@ -17,18 +17,6 @@
 #include "dock/popup_dispatch.hpp"
 
 namespace vellora::dock {
-
-// The context menu and its submenu.
-class ContextMenuService {
-  public:
-    virtual ~ContextMenuService() = default;
-    // True when a menu opened.
-    virtual Result<bool> open(PopupTarget kind, std::size_t frame, PopupAnchor anchor) = 0;
-    virtual bool is_open() const = 0;
-    virtual void close() = 0;
-    // The labels of the open menu's rows (headers and commands), for the run report.
-    virtual std::optional<std::vector<std::string>> row_labels() const = 0;
-};
 
 // The process that keeps the Windows taskbar hidden while the dock stands in for it.
 class TaskbarGuardService {
@@ -48,6 +36,8 @@ class PanelService {
     virtual Result<bool> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) = 0;
     virtual bool status_panel_open() const = 0;
     virtual void close_status_panel() = 0;
+    // True when the popup opened.
+    virtual Result<bool> open_tray_overflow(PopupAnchor anchor) = 0;
     virtual bool tray_overflow_open() const = 0;
     virtual void close_tray_overflow() = 0;
     virtual void update_desktop_clock(Instant now) = 0;
@@ -108,22 +98,16 @@ class SettingsWindowService {
     virtual void sync() = 0;
 };
 
-// The services of one dock run. Popups open through them, one at a time.
-struct DockServices final : PopupOpener {
-    std::unique_ptr<ContextMenuService> menus;
+// The services of one dock run. The dock's popup rules decide when their panels open and close.
+struct DockServices {
     std::unique_ptr<TaskbarGuardService> taskbar_guard;
     std::unique_ptr<PanelService> panels;
     std::unique_ptr<MediaService> media;
     std::unique_ptr<QuickControlsService> quick_controls;
     std::unique_ptr<SettingsWindowService> settings_window;
 
+    // The quick controls, the status panel or the tray overflow is open.
     bool any_panel_open() const;
-    void close_all_popups();
-
-    Result<void> open_context_menu(PopupTarget kind, std::size_t frame,
-                                   PopupAnchor anchor) override;
-    Result<void> open_quick_controls(QuickPage page, PopupAnchor anchor) override;
-    Result<void> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) override;
 };
 
 // Services that show nothing and run nothing: what this build has for each neighbour.

@@ -51,13 +51,13 @@ struct RecordingGuard final : TaskbarGuardService {
     Log log;
 };
 
-struct NotedMenus final : ContextMenuService {
-    explicit NotedMenus(Log l) : log(std::move(l)) {}
-    ~NotedMenus() override { log->push_back("context menu"); }
-    Result<bool> open(PopupTarget, std::size_t, PopupAnchor) override { return false; }
-    bool is_open() const override { return false; }
+struct NotedQuickControls final : QuickControlsService {
+    explicit NotedQuickControls(Log l) : log(std::move(l)) {}
+    ~NotedQuickControls() override { log->push_back("quick controls"); }
+    Result<bool> open(QuickPage, PopupAnchor) override { return false; }
+    std::optional<QuickPanelState> state() const override { return {}; }
     void close() override {}
-    std::optional<std::vector<std::string>> row_labels() const override { return {}; }
+    void start_device_refresh() override {}
     Log log;
 };
 
@@ -85,13 +85,13 @@ TEST(DockState, GivesTheDesktopBackFirstThenReleasesInDeclaredOrder) {
         state.glass_backdrop.emplace(log, "glass backdrop");
         state.window_preview.emplace(log, "window preview");
         state.services.taskbar_guard = std::make_unique<RecordingGuard>(log);
-        state.services.menus = std::make_unique<NotedMenus>(log);
+        state.services.quick_controls = std::make_unique<NotedQuickControls>(log);
         state.services.settings_window = std::make_unique<NotedSettingsWindow>(log);
     }
     EXPECT_EQ(*log, (std::vector<std::string>{"appbar removed", "appbar", "taskbar restored",
                                               "taskbar guard", "window preview", "glass backdrop",
                                               "glass window", "dock window", "renderer",
-                                              "icon cache", "context menu", "settings window"}));
+                                              "icon cache", "quick controls", "settings window"}));
 }
 
 TEST(DockState, ReleasingTwiceOrPartlyBuiltReleasesOnlyWhatExists) {

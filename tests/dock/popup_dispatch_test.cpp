@@ -89,18 +89,25 @@ TEST(PopupDispatch, AnOpeningFailureIsTheRunsError) {
     EXPECT_NE(done.error().text().find("no window"), std::string::npos);
 }
 
-// What this build has of the menus and panels shows nothing; every popup text is accepted and
-// the dock goes on as it was.
-TEST(PopupDispatch, PopupsThisBuildCannotShowAreAcceptedAndIgnored) {
+// What this build has of the panels shows nothing: every opening is accepted and the dock goes
+// on as it was.
+TEST(PopupDispatch, PanelsThisBuildCannotShowAreAcceptedAndStayClosed) {
     DockServices services = minimal_dock_services();
-    const std::vector<shell::DockItem> visible{item("a")};
-    for (const char* text :
-         {"dock", "start", "app:A", "app:b", "quick", "wifi", "bluetooth", "audio", "lighting",
-          "appearance", "calendar", "notifications", "unknown"}) {
-        const auto done = dispatch_popup(parse_popup_request(text), visible, {0, 0}, services);
-        EXPECT_TRUE(done.ok()) << text;
-        EXPECT_FALSE(services.any_panel_open()) << text;
+    for (QuickPage page : {QuickPage::Overview, QuickPage::Wifi, QuickPage::Lighting}) {
+        const auto opened = services.quick_controls->open(page, {});
+        ASSERT_TRUE(opened.ok());
+        EXPECT_FALSE(*opened);
     }
+    for (StatusPanelKind kind : {StatusPanelKind::Calendar, StatusPanelKind::Notifications}) {
+        const auto opened = services.panels->open_status_panel(kind, {});
+        ASSERT_TRUE(opened.ok());
+        EXPECT_FALSE(*opened);
+    }
+    const auto tray = services.panels->open_tray_overflow({});
+    ASSERT_TRUE(tray.ok());
+    EXPECT_FALSE(*tray);
+    EXPECT_FALSE(services.any_panel_open());
+    EXPECT_FALSE(services.quick_controls->state().has_value());
 }
 
 TEST(PopupDispatch, TheAnchorLiesTwentyPixelsRightOfTheContent) {

@@ -286,11 +286,14 @@ TEST(DockRun, ShellHookMessagesArriveWhileTheTilesFollowANewWindow) {
     EXPECT_EQ(tiles[2], kRecycleBinTile);
 }
 
-// Popups this build cannot show yet are accepted: the run goes on and ends with its report.
+// Every popup value is accepted: the run goes on and ends with its report. The menus open
+// (dock_menus_win_test.cpp); the panels this build cannot show yet stay closed.
 TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
     for (const wchar_t* popup :
          {L"dock", L"start", L"app:VELLORA:SETTINGS", L"app:no-such-app", L"quick", L"appearance",
           L"calendar", L"notifications", L"not-a-popup"}) {
+        const std::wstring text = popup;
+        const bool menu = text == L"dock" || text == L"start" || text == L"app:VELLORA:SETTINGS";
         TempDir dir;
         std::vector<std::wstring> args = preview_args(dir, 1);
         args.push_back(L"--popup");
@@ -302,7 +305,7 @@ TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
         EXPECT_EQ(*status, 0u);
         const json::Value report = read_report(dir);
         EXPECT_EQ(tiles_of(report).size(), 6u);
-        EXPECT_TRUE(null_at(report, "menu"));
+        EXPECT_EQ(null_at(report, "menu"), !menu);
         EXPECT_TRUE(null_at(report, "quick"));
     }
 }
