@@ -99,8 +99,9 @@ class DockRefresh final : public RefreshServices {
     void match_pending_launches(const shell::ScanResult& scan) override {
         dock::match_pending_launches(run_, scan);
     }
-    bool hover_intent_pending() const override { return false; }
-    void drop_hover_intent() override {}
+    // The hovered slot is the intent: its dwell may still open a hover popup.
+    bool hover_intent_pending() const override { return state_.hover.hovered_frame.has_value(); }
+    void drop_hover_intent() override { state_.hover.hovered_frame.reset(); }
     void hide_window_preview() override {
         if (state_.window_preview) {
             vellora::shell::hide_window_preview(*state_.window_preview);
@@ -201,9 +202,13 @@ class DockHost final : public TickHost, public ShellHookHost {
         return dock::update_hover(run_, t, step_seconds);
     }
     bool relax_magnification(double step_seconds) override {
-        return dock::relax_magnification(state_.metrics, state_.rest_frames, std::nullopt, false,
-                                         step_seconds, state_.springs, state_.frames)
-            .changed;
+        const RelaxOutcome relaxed = dock::relax_magnification(
+            state_.metrics, state_.rest_frames, menu_item_frame(run_),
+            state_.hover.hovered_frame.has_value(), step_seconds, state_.springs, state_.frames);
+        if (relaxed.clear_hovered_frame) {
+            state_.hover.hovered_frame.reset();
+        }
+        return relaxed.changed;
     }
     Result<bool> poll_dock_drag(Instant t) override { return dock::poll_dock_drag(run_, t); }
     Result<bool> poll_tray_drag() override { return dock::poll_tray_drag(run_); }
