@@ -498,6 +498,12 @@ void spawn_window_scan(DockRun& run) {
     host.spawn_window_scan();
 }
 
+Result<bool> refresh_dock_now(DockRun& run) {
+    DockRefresh refresh(run);
+    return refresh_dock_state(run.state.items, refresh, run.state.services.media->has_session(),
+                              std::nullopt);
+}
+
 namespace {
 
 // --- The loop -------------------------------------------------------------------------------
