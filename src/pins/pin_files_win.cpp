@@ -18,7 +18,7 @@ namespace {
 constexpr int kLinkBufferUnits = 32768;
 
 std::wstring text_before_nul(const std::vector<wchar_t>& buffer) {
-    return std::wstring(buffer.data(), std::find(buffer.begin(), buffer.end(), L'\0'));
+    return std::wstring(buffer.begin(), std::find(buffer.begin(), buffer.end(), L'\0'));
 }
 
 }  // namespace

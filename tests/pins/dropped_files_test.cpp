@@ -177,22 +177,21 @@ TEST_F(DroppedFiles, WhatIsNoProgramOrShortcutChangesNothing) {
     store_pins(pins({"a"}));
     const std::string before = file_text();
     fs::create_directories(dir / "drop" / "folder.exe");
+    std::vector<fs::path> paths = {
+        dir / "drop" / "folder.exe",  file("notes.txt"),        file("noext"),
+        dir / "drop" / "missing.exe", fs::path("relative.exe"), file(" .exe"),
+    };
+    // Links, where this system lets the test make them.
     const fs::path target = file("real.exe");
     std::error_code ec;
     fs::create_symlink(target, dir / "drop" / "link.exe", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    if (!ec) {
+        paths.push_back(dir / "drop" / "link.exe");
+    }
     fs::create_directory_symlink(dir / "drop" / "folder.exe", dir / "drop" / "junction.lnk", ec);
-    ASSERT_FALSE(ec) << ec.message();
-    const std::vector<fs::path> paths = {
-        dir / "drop" / "folder.exe",
-        dir / "drop" / "link.exe",
-        dir / "drop" / "junction.lnk",
-        file("notes.txt"),
-        file("noext"),
-        dir / "drop" / "missing.exe",
-        fs::path("relative.exe"),
-        file(" .exe"),
-    };
+    if (!ec) {
+        paths.push_back(dir / "drop" / "junction.lnk");
+    }
     ASSERT_TRUE(drop(paths, 0).ok());
     EXPECT_EQ(file_text(), before);
     EXPECT_FALSE(fs::exists(data() / "Shortcuts"));
