@@ -515,14 +515,14 @@ void spawn_window_scan(DockRun& run) {
     host.spawn_window_scan();
 }
 
-Result<void> refresh_dock(DockRun& run) {
-    DockRefresh services(run);
-    auto refreshed = refresh_dock_state(run.state.items, services,
+Result<bool> refresh_dock_now(DockRun& run) {
+    DockRefresh refresh(run);
+    auto refreshed = refresh_dock_state(run.state.items, refresh,
                                         run.state.services.media->has_session(), std::nullopt);
     if (!refreshed.ok()) {
         return std::move(refreshed).error().with_context("refreshing the dock");
     }
-    return {};
+    return refreshed;
 }
 
 namespace {

@@ -93,9 +93,9 @@ bool sample_backdrop_now(DockRun& run);
 Result<void> paint_dock(DockRun& run);
 // Starts the window scan unless one runs.
 void spawn_window_scan(DockRun& run);
-// Rebuilds the items from the settings and the running apps at once (after the user changed
-// pins or their order) and lays the dock out again.
-Result<void> refresh_dock(DockRun& run);
+// Rebuilds the item lists, status, theme and layout from a scan made now, after the pins
+// changed; true when anything shown changed.
+Result<bool> refresh_dock_now(DockRun& run);
 
 // A WM_CLOSE sent to the dock window ends the run instead of destroying the window.
 Result<void> end_run_on_close(DockRun& run);

@@ -443,7 +443,7 @@ Result<void> on_left_release(DockRun& run, const MSG& msg) {
     }
     const PixelPoint point = lparam_to_screen_point(msg);
     if (dock_button_up(run, point)) {
-        VELLORA_TRY(refresh_dock(run));
+        VELLORA_TRY(refresh_dock_now(run));
         return paint_dock(run);
     }
     // The system area's own buttons (tray overflow, input method, quick controls, bell, clock,
@@ -511,7 +511,7 @@ Result<void> on_drop_files(DockRun& run, const MSG& msg) {
             (void)add_dropped_pins(run, paths, slot.index);
         }
     }
-    VELLORA_TRY(refresh_dock(run));
+    VELLORA_TRY(refresh_dock_now(run));
     return paint_dock(run);
 }
 
@@ -568,7 +568,7 @@ Result<bool> poll_dock_drag(DockRun& run, Instant now) {
     s.pointer.pressed_kind = PressedKind::nothing;
     s.pointer.press_consumed = true;
     s.left_press = false;
-    VELLORA_TRY(refresh_dock(run));
+    VELLORA_TRY(refresh_dock_now(run));
     return true;
 }
 

@@ -396,18 +396,44 @@ bool pin_target_available(const App& pin, const PinTargetProbe& probe) {
         }
         if (!is_drive_path(rest)) {
             const std::string image(trim_unicode_white_space(pin.ImagePath.value_or("")));
-            if (!image.empty() && (!probe.drive_root_exists(image) || probe.path_exists(image))) {
+            if (!image.empty() &&
+                (!probe.drive_root_exists(image) || probe.path_exists(image) != Presence::Absent)) {
                 return true;
             }
-            return probe.shell_item_exists(s);
+            return probe.shell_item_exists(s) != Presence::Absent;
         }
         target = rest;
     }
     if (is_drive_path(target)) {
         const std::string path(target);
-        return !probe.drive_root_exists(path) || probe.path_exists(path);
+        return !probe.drive_root_exists(path) || probe.path_exists(path) != Presence::Absent;
     }
     return true;
+}
+
+std::vector<std::string> missing_pin_ids(std::span<const App> pins, const PinTargetProbe& probe) {
+    std::vector<std::string> gone;
+    for (const App& pin : pins) {
+        if (!pin_target_available(pin, probe)) {
+            gone.push_back(pin.Id);
+        }
+    }
+    return gone;
+}
+
+Presence apps_folder_item_presence(bool parsed, std::string_view item,
+                                   const std::optional<std::vector<std::string>>& listing) {
+    if (parsed) {
+        return Presence::Present;
+    }
+    if (!listing || listing->empty()) {
+        return Presence::Unknown;
+    }
+    const bool listed = std::any_of(listing->begin(), listing->end(), [&](const std::string& n) {
+        return equals_ignore_ascii_case(n, item);
+    });
+    // Listed but not parsed: the parse failed for a reason of its own.
+    return listed ? Presence::Unknown : Presence::Absent;
 }
 
 }  // namespace vellora::shell

@@ -76,14 +76,30 @@ struct RunningCatalogFacts {
 std::vector<appearance::App> select_running_catalog_apps(std::span<const appearance::App> entries,
                                                          const RunningCatalogFacts& facts);
 
+// What a look for a file or shell item found. A look that failed for any other reason than
+// the thing's absence (no access, a network error, a shell that cannot list its apps) is
+// Unknown: a pin is dropped only for a target that is known to be gone.
+enum class Presence : std::uint8_t { Present, Absent, Unknown };
+
 // Whether a pin's target is still there.
 struct PinTargetProbe {
     // A path that does not begin with a drive letter and a colon counts as existing.
     std::function<bool(const std::string& path)> drive_root_exists;
-    std::function<bool(const std::string& path)> path_exists;
-    std::function<bool(const std::string& parsing_name)> shell_item_exists;
+    std::function<Presence(const std::string& path)> path_exists;
+    std::function<Presence(const std::string& parsing_name)> shell_item_exists;
 };
+// False only when the target is known to be gone.
 bool pin_target_available(const appearance::App& pin, const PinTargetProbe& probe);
+
+// The ids of the pins whose targets are known to be gone, in pin order.
+std::vector<std::string> missing_pin_ids(std::span<const appearance::App> pins,
+                                         const PinTargetProbe& probe);
+
+// An Applications-folder item's presence, given whether parsing its name gave an item and the
+// folder's listing (none when the folder could not be listed). Only a listing that holds items
+// and not this one shows that the item is gone. `item` is the text after "shell:AppsFolder\".
+Presence apps_folder_item_presence(bool parsed, std::string_view item,
+                                   const std::optional<std::vector<std::string>>& listing);
 
 // A drive letter, ":", then "\" or "/".
 bool is_drive_path(std::string_view text);

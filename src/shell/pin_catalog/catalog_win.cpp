@@ -264,26 +264,98 @@ std::vector<App> default_app_catalog(const TrayCatalogReader& tray) {
     return catalog_running_apps(build_app_catalog({}).apps, tray);
 }
 
-bool parse_apps_folder_item(const App& pin) {
-    PinTargetProbe probe;
-    probe.drive_root_exists = [](const std::string& path) {
-        if (path.size() < 2 || path[1] != ':' ||
-            !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-            return true;
-        }
-        const std::wstring root = {static_cast<wchar_t>(path[0]), L':', L'\\'};
-        return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES;
-    };
-    probe.path_exists = [](const std::string& path) {
-        return GetFileAttributesW(utf8_to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-    };
-    probe.shell_item_exists = [](const std::string& parsing_name) {
+namespace {
+
+Presence file_presence(const std::string& path) {
+    if (GetFileAttributesW(utf8_to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return Presence::Present;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Absent
+                                                                          : Presence::Unknown;
+}
+
+// The parent-relative parsing names of the Applications folder's items (an app's user model
+// id), none when the folder cannot be opened or listed.
+std::optional<std::vector<std::string>> list_apps_folder_names() {
+    ComPtr<IShellItem> folder;
+    if (FAILED(SHCreateItemFromParsingName(L"shell:AppsFolder", nullptr, IID_IShellItem,
+                                           folder.put_void())) ||
+        !folder) {
+        return std::nullopt;
+    }
+    ComPtr<IEnumShellItems> items;
+    if (FAILED(folder->BindToHandler(nullptr, BHID_EnumItems, IID_IEnumShellItems,
+                                     items.put_void())) ||
+        !items) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (;;) {
         ComPtr<IShellItem> item;
-        return SUCCEEDED(SHCreateItemFromParsingName(utf8_to_wide(parsing_name).c_str(), nullptr,
-                                                     IID_IShellItem, item.put_void())) &&
-               item;
-    };
-    return pin_target_available(pin, probe);
+        ULONG fetched = 0;
+        const HRESULT hr = items->Next(1, item.put(), &fetched);
+        if (hr == S_FALSE) {
+            break;
+        }
+        if (hr != S_OK || fetched != 1 || !item) {
+            return std::nullopt;  // a listing cut short proves no absence
+        }
+        UniqueCoTaskString name;
+        if (FAILED(item->GetDisplayName(SIGDN_PARENTRELATIVEPARSING, name.put())) || !name.get()) {
+            return std::nullopt;
+        }
+        names.push_back(utf16_to_utf8_lossy(from_wide(name.get())));
+    }
+    return names;
+}
+
+// Looks through the real file system and shell. The Applications folder is listed once, and
+// only when an item of it cannot be parsed.
+class ShellPinTargetProbe {
+  public:
+    ShellPinTargetProbe(const ShellPinTargetProbe&) = delete;
+    ShellPinTargetProbe& operator=(const ShellPinTargetProbe&) = delete;
+    ShellPinTargetProbe() {
+        probe_.drive_root_exists = [](const std::string& path) {
+            if (path.size() < 2 || path[1] != ':' ||
+                !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+                return true;
+            }
+            const std::wstring root = {static_cast<wchar_t>(path[0]), L':', L'\\'};
+            return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES;
+        };
+        probe_.path_exists = file_presence;
+        probe_.shell_item_exists = [this](const std::string& parsing_name) {
+            ComPtr<IShellItem> item;
+            const bool parsed =
+                SUCCEEDED(SHCreateItemFromParsingName(utf8_to_wide(parsing_name).c_str(), nullptr,
+                                                      IID_IShellItem, item.put_void())) &&
+                item;
+            if (!parsed && !listed_) {
+                listing_ = list_apps_folder_names();
+                listed_ = true;
+            }
+            std::string_view rest = std::string_view(parsing_name).substr(16);
+            if (!rest.empty() && is_path_separator(rest.front())) {
+                rest.remove_prefix(1);
+            }
+            return apps_folder_item_presence(parsed, rest, listing_);
+        };
+    }
+    const PinTargetProbe& probe() const { return probe_; }
+
+  private:
+    PinTargetProbe probe_;
+    bool listed_ = false;
+    std::optional<std::vector<std::string>> listing_;
+};
+
+}  // namespace
+
+bool parse_apps_folder_item(const App& pin) {
+    const ShellPinTargetProbe shell;
+    return pin_target_available(pin, shell.probe());
 }
 
 std::optional<std::string> pwstr_to_string(IShellItem2* item, const PROPERTYKEY& key) {
@@ -314,13 +386,8 @@ void catalog_with_running_job(std::uint8_t tag, Sender<RunningCatalogReply> repl
 
 void resolve_pins_job(std::vector<App> pins, Sender<std::vector<std::string>> reply) {
     RoInitScope apartment(true);
-    std::vector<std::string> gone;
-    for (const App& pin : pins) {
-        if (!parse_apps_folder_item(pin)) {
-            gone.push_back(pin.Id);
-        }
-    }
-    reply.send(std::move(gone));
+    const ShellPinTargetProbe shell;
+    reply.send(missing_pin_ids(pins, shell.probe()));
 }
 
 }  // namespace vellora::shell

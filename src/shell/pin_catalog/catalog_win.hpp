@@ -47,7 +47,7 @@ std::vector<appearance::App> catalog_running_apps(
 std::vector<appearance::App> default_app_catalog(
     const TrayCatalogReader& tray = registered_tray_catalog_entries);
 
-// Whether a pin's target is still available.
+// Whether a pin's target is still available: false only when it is known to be gone.
 bool parse_apps_folder_item(const appearance::App& pin);
 
 // The property's text (IShellItem2 GetString).
@@ -66,7 +66,8 @@ void catalog_with_running_job(std::uint8_t tag, Sender<RunningCatalogReply> repl
                               TrayCatalogReader tray = registered_tray_catalog_entries);
 
 // The dock's pin resolver (Windows Runtime, single-threaded): the ids of the pins whose
-// targets are gone, in pin order. Works on when the apartment cannot be had.
+// targets are known to be gone, in pin order; a target that could not be checked (an error, a
+// shell that cannot list its apps) is not among them. Works on when the apartment cannot be had.
 void resolve_pins_job(std::vector<appearance::App> pins, Sender<std::vector<std::string>> reply);
 
 }  // namespace vellora::shell

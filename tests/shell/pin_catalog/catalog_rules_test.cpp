@@ -215,9 +215,11 @@ TEST(PinTargets, Availability) {
     probe.drive_root_exists = [](const std::string& p) {
         return !(p.size() >= 2 && p[1] == ':') || p[0] == 'C' || p[0] == 'c';
     };
-    probe.path_exists = [](const std::string& p) { return p == "C:\\Apps\\here.exe"; };
+    probe.path_exists = [](const std::string& p) {
+        return p == "C:\\Apps\\here.exe" ? Presence::Present : Presence::Absent;
+    };
     probe.shell_item_exists = [](const std::string& p) {
-        return p == "shell:AppsFolder\\Contoso.App_abc!App";
+        return p == "shell:AppsFolder\\Contoso.App_abc!App" ? Presence::Present : Presence::Absent;
     };
     auto pin = [](std::string id, std::string launch, std::optional<std::string> image = {}) {
         App a;
@@ -252,6 +254,55 @@ TEST(PinTargets, Availability) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(pin_target_available(r.pin, probe), r.available) << r.name;
+    }
+}
+
+TEST(PinTargets, ATargetThatCouldNotBeCheckedStays) {
+    // Every look fails without telling whether the thing is there: no access, a network
+    // error, a shell that cannot list its apps.
+    PinTargetProbe probe;
+    probe.drive_root_exists = [](const std::string&) { return true; };
+    probe.path_exists = [](const std::string& p) {
+        return p.starts_with("C:\\Gone") ? Presence::Absent : Presence::Unknown;
+    };
+    probe.shell_item_exists = [](const std::string&) { return Presence::Unknown; };
+    auto pin = [](std::string id, std::string launch, std::optional<std::string> image = {}) {
+        App a;
+        a.Id = std::move(id);
+        a.LaunchItem = std::move(launch);
+        a.ImagePath = std::move(image);
+        return a;
+    };
+    const std::vector<App> pins = {
+        pin("locked", "C:\\Locked\\tool.exe"),
+        pin("store app", "shell:AppsFolder\\Gone.App_abc!App"),
+        pin("store app, image gone", "shell:AppsFolder\\Gone!App", "C:\\Gone\\x.exe"),
+        pin("apps folder path", "shell:AppsFolder\\C:\\Locked\\x.exe"),
+        pin("gone", "C:\\Gone\\tool.exe"),
+    };
+    EXPECT_EQ(missing_pin_ids(pins, probe), std::vector<std::string>{"gone"});
+}
+
+TEST(PinTargets, OnlyAListingWithoutTheItemShowsAnAppsFolderItemGone) {
+    using Listing = std::optional<std::vector<std::string>>;
+    const Listing listing = std::vector<std::string>{"Contoso.App_abc!App", "Microsoft.Edge"};
+    struct Case {
+        const char* name;
+        bool parsed;
+        const char* item;
+        Listing listing;
+        Presence presence;
+    };
+    const Case cases[] = {
+        {"parsed", true, "Contoso.App_abc!App", std::nullopt, Presence::Present},
+        {"not listed", false, "Gone.App_abc!App", listing, Presence::Absent},
+        {"listed, parse failed", false, "contoso.app_ABC!app", listing, Presence::Unknown},
+        {"folder cannot be listed", false, "Gone.App_abc!App", std::nullopt, Presence::Unknown},
+        {"folder lists nothing", false, "Gone.App_abc!App", std::vector<std::string>{},
+         Presence::Unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(apps_folder_item_presence(c.parsed, c.item, c.listing), c.presence) << c.name;
     }
 }
 

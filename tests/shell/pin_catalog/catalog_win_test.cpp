@@ -139,6 +139,8 @@ TEST_F(CatalogOnWine, PinTargets) {
     EXPECT_TRUE(parse_apps_folder_item(pin("a", notepad)));
     EXPECT_FALSE(parse_apps_folder_item(pin("b", "C:\\vellora\\no\\such\\program.exe")));
     EXPECT_TRUE(parse_apps_folder_item(pin("c", "vellora:tray:x", "C:\\gone.exe")));
+    // A look-up that fails for another reason than absence keeps the pin.
+    EXPECT_TRUE(parse_apps_folder_item(pin("e", "C:\\Apps\\tool?.exe")));
     if (GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) {
         EXPECT_TRUE(parse_apps_folder_item(pin("d", "Q:\\Apps\\tool.exe")));
     }
