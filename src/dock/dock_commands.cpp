@@ -224,7 +224,7 @@ Result<void> run_dock_command(CommandHost& host, const DockCommand& command) {
                 return {};
             },
             [&](const c::ShellExecute& s) -> Result<void> {
-                check(host.start_shell_execute(s));
+                check(host.start_shell_execute(s.file, s.arguments, s.verb));
                 return {};
             },
             [&](const c::ActivateItem& a) -> Result<void> {

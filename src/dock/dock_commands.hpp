@@ -194,7 +194,8 @@ class CommandHost {
     // Ctrl, Shift, Alt or a Windows key is held.
     virtual bool modifier_keys_held() = 0;
     virtual bool send_keys(std::span<const std::uint16_t> keys) = 0;
-    virtual bool start_shell_execute(const command::ShellExecute& payload) = 0;
+    virtual bool start_shell_execute(const std::string& file, const std::string& arguments,
+                                     const std::string& verb) = 0;
     virtual bool start_open_location(const std::string& path) = 0;
     virtual bool start_jump_item(const shell::JumpListEntry& entry) = 0;
     virtual bool start_tray_click(const std::string& icon_name) = 0;

@@ -159,8 +159,9 @@ class RecordingHost final : public CommandHost {
         log.push_back(std::move(what));
         return !actions_fail;
     }
-    bool start_shell_execute(const command::ShellExecute& s) override {
-        return action("shell " + s.verb + " " + s.file);
+    bool start_shell_execute(const std::string& file, const std::string&,
+                             const std::string& verb) override {
+        return action("shell " + verb + " " + file);
     }
     bool start_open_location(const std::string& p) override { return action("location " + p); }
     bool start_jump_item(const shell::JumpListEntry& e) override {
