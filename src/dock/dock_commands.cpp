@@ -172,6 +172,21 @@ CloseStep close_step(const shell::WindowEntry& window, const CloseTargetFacts& f
     return CloseStep::post;
 }
 
+std::optional<Receiver<bool>> started_exit_request(Receiver<bool> receiver) {
+    bool value = false;
+    switch (receiver.try_recv(value)) {
+        case RecvStatus::Disconnected:
+            return std::nullopt;
+        case RecvStatus::Value: {
+            auto [sender, kept] = make_channel<bool>(1);
+            (void)sender.send(value);
+            return std::move(kept);
+        }
+        default:
+            return receiver;
+    }
+}
+
 std::vector<shell::WindowEntry> clone_item_windows(std::span<const shell::DockItem> items,
                                                    std::size_t index) {
     return items[index].windows;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "appearance/settings_store.hpp"
+#include "base/channel.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "dock/dock_command.hpp"
@@ -259,6 +260,11 @@ void sync_main_window(CommandHost& host);
 // The saves of turning the dock on or off: "DockEnabled" and, when turning it off,
 // "HideWindowsTaskbar" false; the settings notice tells whether they were kept.
 void save_dock_enabled(CommandHost& host, bool enabled);
+
+// An app-exit request's reply channel, looked at right after the request: none when its
+// worker could not be started (the channel closed without a reply), so that is told at once
+// instead of later as an app that would not exit; a reply that came already is kept.
+std::optional<Receiver<bool>> started_exit_request(Receiver<bool> receiver);
 
 // A copy of the item's windows; the index must lie inside the list.
 std::vector<shell::WindowEntry> clone_item_windows(std::span<const shell::DockItem> items,

@@ -67,24 +67,6 @@ bool modifier_keys_down() {
     return false;
 }
 
-// The app-exit request starts its worker itself; a worker that could not be made leaves the
-// channel closed without a reply. That is told here, at once, rather than later as an app that
-// would not exit. A reply that already came is kept for the tick.
-std::optional<Receiver<bool>> started_exit_request(Receiver<bool> receiver) {
-    bool value = false;
-    switch (receiver.try_recv(value)) {
-        case RecvStatus::Disconnected:
-            return std::nullopt;
-        case RecvStatus::Value: {
-            auto [sender, kept] = make_channel<bool>(1);
-            (void)sender.send(value);
-            return std::move(kept);
-        }
-        default:
-            return receiver;
-    }
-}
-
 // The commands' side effects over the run.
 class RunCommandHost final : public CommandHost {
   public:

@@ -475,6 +475,31 @@ TEST(DockCommands, PressWinKeySendsTheWindowsKeyWithThePayload) {
     EXPECT_EQ(host.keys, (std::vector<std::uint16_t>{0x5B, 0x53}));
 }
 
+TEST(DockCommands, AnExitRequestWhoseWorkerNeverStartedIsAFailure) {
+    {
+        auto [sender, receiver] = make_channel<bool>(1);
+        { auto dropped = std::move(sender); }  // the worker's body went without running
+        EXPECT_FALSE(started_exit_request(std::move(receiver)));
+    }
+    {
+        auto [sender, receiver] = make_channel<bool>(1);
+        auto kept = started_exit_request(std::move(receiver));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->try_recv(), std::nullopt);
+        ASSERT_TRUE(sender.send(false));
+        EXPECT_EQ(kept->try_recv(), false);
+    }
+    {
+        // A worker that answered at once, and has gone: its answer still reaches the tick.
+        auto [sender, receiver] = make_channel<bool>(1);
+        ASSERT_TRUE(sender.send(true));
+        { auto dropped = std::move(sender); }
+        auto kept = started_exit_request(std::move(receiver));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->try_recv(), true);
+    }
+}
+
 // --- Size controls ----------------------------------------------------------------------------
 
 TEST(SizeControls, EqualValuesChangeNothing) {
