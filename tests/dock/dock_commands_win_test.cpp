@@ -11,6 +11,7 @@
 #include "dock/dock_window_win.hpp"
 #include "shell/app_window_fixture_win.hpp"
 #include "testing/eventually.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -112,6 +113,30 @@ TEST_F(DockCommandsWin, QuitItemAppKeepsTheExitRequestForTheTick) {
     EXPECT_EQ(notice(), "");
     EXPECT_TRUE(run_.state.close_app_requests.contains("app"));
     EXPECT_TRUE(testing::eventually([&] { return !IsWindow(app.window()); }));
+}
+
+TEST_F(DockCommandsWin, TurningTheDockOffHidesItAndKeepsTheChoice) {
+    testing::TempDir data;
+    run_.state.settings = appearance::new_settings_store(data.path(), data / "style.json");
+    run_.state.run.application_run = true;
+    HWND dock = run_.state.dock_window->get();
+    ShowWindow(dock, SW_SHOWNOACTIVATE);
+
+    ASSERT_TRUE(run_dock_command(run_, DockCommand{command::CloseDock{}}).ok());
+    EXPECT_FALSE(run_.state.dock_enabled);
+    EXPECT_FALSE(IsWindowVisible(dock));
+    const std::string saved = data.read("preferences.json");
+    EXPECT_NE(saved.find("\"DockEnabled\":false"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"HideWindowsTaskbar\":false"), std::string::npos) << saved;
+    EXPECT_EQ(run_.state.commands.settings_notice_kind, kNoticeNeutral);
+    EXPECT_EQ(notice(), "");
+
+    // Turning it off again changes nothing.
+    ASSERT_TRUE(set_dock_enabled(run_, false).ok());
+    EXPECT_FALSE(run_.state.dock_enabled);
+    ASSERT_TRUE(set_dock_enabled(run_, true).ok());
+    EXPECT_TRUE(run_.state.dock_enabled);
+    EXPECT_NE(data.read("preferences.json").find("\"DockEnabled\":true"), std::string::npos);
 }
 
 }  // namespace
