@@ -671,16 +671,7 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
                             VELLORA_TRY(with_context(open_main_window(run, 0),
                                                      "opening the settings window"));
                         } else if (command == 2) {
-                            s.dock_enabled = !s.dock_enabled;
-                            if (!s.dock_enabled) {
-                                ShowWindow(dock_hwnd(run), SW_HIDE);
-                                if (s.glass_window) {
-                                    ShowWindow(s.glass_window->get(), SW_HIDE);
-                                }
-                            }
-                            SetTimer(dock_hwnd(run), kFrameTimerId,
-                                     frame_timer_period_ms(s.dock_enabled), nullptr);
-                            VELLORA_TRY(relayout_on_cursor_monitor(run));
+                            VELLORA_TRY(set_dock_enabled(run, !s.dock_enabled));
                             VELLORA_TRY(paint_dock(run));
                         }
                     }

@@ -15,6 +15,7 @@
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
+#include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter.hpp"
 #include "dock/dock_start.hpp"
@@ -323,6 +324,8 @@ Result<std::string> run_dock(const DockRunOptions& options) {
 
     run.loop.emplace(now());
     VELLORA_TRY(run_message_loop(run));
+    // Sizes changed live and not written yet (a drag the run ended in) are kept.
+    VELLORA_TRY(save_appearance_if_dirty(run));
     const Instant loop_end = now();
     return run_report_text(report_input(run, loop_end));
 }
