@@ -13,6 +13,13 @@
 #include "menus/menu_entry.hpp"
 #include "shell/jump_list.hpp"
 
+// <shellapi.h> defines ShellExecute as a macro. The command of that name must be the same
+// type in every file whatever was included before, so the macro is set aside here; a file that
+// includes <shellapi.h> after this header and names the command fails to compile instead of
+// silently naming another type.
+#pragma push_macro("ShellExecute")
+#undef ShellExecute
+
 namespace vellora::dock {
 
 namespace command {
@@ -163,3 +170,5 @@ menus::MenuCommand make_command(C c) {
 }
 
 }  // namespace vellora::dock
+
+#pragma pop_macro("ShellExecute")
