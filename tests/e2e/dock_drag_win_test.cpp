@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -98,6 +99,29 @@ void move_to(POINT p) {
     std::this_thread::sleep_for(60ms);
 }
 
+// Pins of programs that exist (the fixtures beside the test), so the start-up check that drops
+// pins whose program is gone leaves them in place.
+std::string fixture_path(const wchar_t* name) {
+    return (program_dir() / name).string();
+}
+
+std::string pins_file(const std::vector<std::string>& paths) {
+    std::string text = "[";
+    for (const std::string& path : paths) {
+        std::string escaped;
+        for (const char c : path) {
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        }
+        const std::string name = std::filesystem::path(path).stem().string();
+        if (text.size() > 1) {
+            text += ",";
+        }
+        text += R"({"Id":")" + escaped + R"(","Name":")" + name + R"(","LaunchItem":")" + escaped +
+                R"("})";
+    }
+    return text + "]";
+}
+
 std::vector<std::string> pin_ids(const TempDir& dir) {
     std::vector<std::string> ids;
     auto parsed = json::parse(dir.read("data/pins.json"));
@@ -116,11 +140,10 @@ std::vector<std::string> pin_ids(const TempDir& dir) {
 // by the dock's pin edits (reorder_pin).
 TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
     TempDir dir;
-    dir.write(
-        "data/pins.json",
-        R"([{"Id":"C:\\Tools\\first.exe","Name":"First","LaunchItem":"C:\\Tools\\first.exe"},)"
-        R"({"Id":"C:\\Tools\\second.exe","Name":"Second","LaunchItem":"C:\\Tools\\second.exe"},)"
-        R"({"Id":"C:\\Tools\\third.exe","Name":"Third","LaunchItem":"C:\\Tools\\third.exe"}])");
+    const std::string first = fixture_path(L"app_window_fixture.exe");
+    const std::string second = fixture_path(L"close_app_fixture.exe");
+    const std::string third = fixture_path(L"instance_probe.exe");
+    dir.write("data/pins.json", pins_file({first, second, third}));
     // No magnification, so the frames stand where the rest layout puts them.
     dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
 
@@ -168,18 +191,17 @@ TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
     const auto status = dock.wait();
     ASSERT_TRUE(status.has_value()) << "WM_CLOSE ends the untimed run";
     EXPECT_EQ(*status, 0u);
-    EXPECT_EQ(pin_ids(dir),
-              (std::vector<std::string>{"C:\\Tools\\second.exe", "C:\\Tools\\third.exe",
-                                        "C:\\Tools\\first.exe"}));
+    EXPECT_EQ(pin_ids(dir), (std::vector<std::string>{second, third, first}));
 }
 
 // A press that moves less than the drag distance is a click, and a click changes no pin.
 TEST(DockDrag, AShortMoveIsAClickThatLeavesThePinsAlone) {
     TempDir dir;
-    const std::string pins =
-        R"([{"Id":"C:\\Tools\\first.exe","Name":"First","LaunchItem":"C:\\Tools\\first.exe"},)"
-        R"({"Id":"C:\\Tools\\second.exe","Name":"Second","LaunchItem":"C:\\Tools\\second.exe"}])";
-    dir.write("data/pins.json", pins);
+    // The click starts the first program: one that ends at once without a window, so no window
+    // outlives the test.
+    const std::string clicked = fixture_path(L"desktop_probe.exe");
+    const std::string second = fixture_path(L"close_app_fixture.exe");
+    dir.write("data/pins.json", pins_file({clicked, second}));
     dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
 
     DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(), L"--report",
@@ -206,8 +228,7 @@ TEST(DockDrag, AShortMoveIsAClickThatLeavesThePinsAlone) {
     const auto status = dock.wait();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0u);
-    EXPECT_EQ(pin_ids(dir),
-              (std::vector<std::string>{"C:\\Tools\\first.exe", "C:\\Tools\\second.exe"}));
+    EXPECT_EQ(pin_ids(dir), (std::vector<std::string>{clicked, second}));
 }
 
 }  // namespace
