@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "dock_process_win.hpp"
 #include "process_win.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -19,121 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr wchar_t kDockClass[] = L"VelloraHarborlinePrototype";
-constexpr wchar_t kPreviewTitle[] = L"Vellora Vesk Dock Comparison";
 constexpr wchar_t kGhostTitle[] = L"Vellora Drag Icon";
-
-class DockProcess {
-  public:
-    explicit DockProcess(const std::vector<std::wstring>& args) {
-        std::wstring command = quote_argument(vellora_exe().wstring());
-        for (const auto& a : args) {
-            command += L" " + quote_argument(a);
-        }
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessW(vellora_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                           nullptr, nullptr, &si, &pi)) {
-            process_ = pi.hProcess;
-            pid_ = pi.dwProcessId;
-            CloseHandle(pi.hThread);
-        }
-    }
-    ~DockProcess() {
-        if (process_ != nullptr) {
-            if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_, 99);
-                WaitForSingleObject(process_, 5000);
-            }
-            CloseHandle(process_);
-        }
-    }
-    DockProcess(const DockProcess&) = delete;
-    DockProcess& operator=(const DockProcess&) = delete;
-
-    bool started() const { return process_ != nullptr; }
-
-    HWND wait_for_window() const {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end) {
-            HWND found = nullptr;
-            while ((found = FindWindowExW(nullptr, found, kDockClass, kPreviewTitle)) != nullptr) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(found, &pid);
-                if (pid == pid_ && IsWindowVisible(found)) {
-                    return found;
-                }
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return nullptr;
-    }
-
-    std::optional<DWORD> wait() const {
-        if (WaitForSingleObject(process_, 30000) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return code;
-    }
-
-  private:
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
-};
-
-// Mouse input as a user gives it: the cursor moves and the primary button goes down and up, so
-// the dock sees its capture, the button state and the cursor position as on a real desktop.
-void send_mouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof(input));
-}
-
-void move_to(POINT p) {
-    SetCursorPos(p.x, p.y);
-    send_mouse(MOUSEEVENTF_MOVE);
-    std::this_thread::sleep_for(60ms);
-}
-
-// Pins of programs that exist (the fixtures beside the test), so the start-up check that drops
-// pins whose program is gone leaves them in place.
-std::string fixture_path(const wchar_t* name) {
-    return (program_dir() / name).string();
-}
-
-std::string pins_file(const std::vector<std::string>& paths) {
-    std::string text = "[";
-    for (const std::string& path : paths) {
-        std::string escaped;
-        for (const char c : path) {
-            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        }
-        const std::string name = std::filesystem::path(path).stem().string();
-        if (text.size() > 1) {
-            text += ",";
-        }
-        text += R"({"Id":")" + escaped + R"(","Name":")" + name + R"(","LaunchItem":")" + escaped +
-                R"("})";
-    }
-    return text + "]";
-}
-
-std::vector<std::string> pin_ids(const TempDir& dir) {
-    std::vector<std::string> ids;
-    auto parsed = json::parse(dir.read("data/pins.json"));
-    if (!parsed.ok() || !parsed.value().is_array()) {
-        return ids;
-    }
-    for (const json::Value& pin : parsed.value().items()) {
-        const json::Value* id = pin.find("Id");
-        ids.push_back(id != nullptr && id->as_string() != nullptr ? *id->as_string() : "?");
-    }
-    return ids;
-}
 
 // An untimed run on a data folder edits the stored pins: the first of three pins dragged past
 // the third lands last, and the file says so once the run has ended. The pins file is written

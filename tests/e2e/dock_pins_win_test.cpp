@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "dock_process_win.hpp"
 #include "process_win.hpp"
 #include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
@@ -17,82 +18,6 @@ namespace vellora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr wchar_t kDockClass[] = L"VelloraHarborlinePrototype";
-constexpr wchar_t kPreviewTitle[] = L"Vellora Vesk Dock Comparison";
-
-// A dock started in the background and ended by closing its window; terminated if it is still
-// running when the test is over.
-class DockProcess {
-  public:
-    explicit DockProcess(const std::vector<std::wstring>& args) {
-        std::wstring command = quote_argument(vellora_exe().wstring());
-        for (const auto& a : args) {
-            command += L" " + quote_argument(a);
-        }
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessW(vellora_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                           nullptr, nullptr, &si, &pi)) {
-            process_ = pi.hProcess;
-            pid_ = pi.dwProcessId;
-            CloseHandle(pi.hThread);
-        }
-    }
-    ~DockProcess() {
-        if (process_ != nullptr) {
-            if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_, 99);
-                WaitForSingleObject(process_, 5000);
-            }
-            CloseHandle(process_);
-        }
-    }
-    DockProcess(const DockProcess&) = delete;
-    DockProcess& operator=(const DockProcess&) = delete;
-
-    bool started() const { return process_ != nullptr; }
-
-    HWND window() const {
-        HWND found = nullptr;
-        while ((found = FindWindowExW(nullptr, found, kDockClass, kPreviewTitle)) != nullptr) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(found, &pid);
-            if (pid == pid_ && IsWindowVisible(found)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    std::optional<DWORD> wait(std::chrono::milliseconds limit) const {
-        if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return code;
-    }
-
-  private:
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
-};
-
-// The ids "pins.json" holds; none while it cannot be read (it is being replaced).
-std::optional<std::vector<std::string>> pin_ids(const TempDir& dir) {
-    auto parsed = json::parse(dir.read("data/pins.json"));
-    if (!parsed.ok() || !parsed.value().is_array()) {
-        return std::nullopt;
-    }
-    std::vector<std::string> ids;
-    for (const json::Value& pin : parsed.value().items()) {
-        const json::Value* id = pin.find("Id");
-        ids.push_back(id != nullptr && id->as_string() != nullptr ? *id->as_string() : "?");
-    }
-    return ids;
-}
 
 TEST(DockPins, PinsWhoseTargetsCannotBeCheckedOutliveTheStartUpCheck) {
     TempDir dir;

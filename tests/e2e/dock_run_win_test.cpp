@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "dock_process_win.hpp"
 #include "process_win.hpp"
 #include "testing/child_process_win.hpp"
 #include "testing/temp_dir.hpp"
@@ -19,74 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr wchar_t kDockClass[] = L"VelloraHarborlinePrototype";
-constexpr wchar_t kPreviewTitle[] = L"Vellora Vesk Dock Comparison";
 constexpr char kSettingsTile[] = "Vellora · Dock 设置";
 constexpr char kRecycleBinTile[] = "回收站";
-
-// A dock started in the background; ended (if still running) when the test is over.
-class RunningDock {
-  public:
-    explicit RunningDock(const std::vector<std::wstring>& args) {
-        std::wstring command = quote_argument(vellora_exe().wstring());
-        for (const auto& a : args) {
-            command += L" " + quote_argument(a);
-        }
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessW(vellora_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                           nullptr, nullptr, &si, &pi)) {
-            process_ = pi.hProcess;
-            pid_ = pi.dwProcessId;
-            CloseHandle(pi.hThread);
-        }
-    }
-    ~RunningDock() {
-        if (process_ != nullptr) {
-            if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_, 99);
-                WaitForSingleObject(process_, 5000);
-            }
-            CloseHandle(process_);
-        }
-    }
-    RunningDock(const RunningDock&) = delete;
-    RunningDock& operator=(const RunningDock&) = delete;
-
-    bool started() const { return process_ != nullptr; }
-
-    // The process's dock window once it is shown.
-    HWND wait_for_window(std::chrono::milliseconds limit = 30s) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            HWND found = nullptr;
-            while ((found = FindWindowExW(nullptr, found, kDockClass, kPreviewTitle)) != nullptr) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(found, &pid);
-                if (pid == pid_ && IsWindowVisible(found)) {
-                    return found;
-                }
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return nullptr;
-    }
-
-    // The exit status, or nothing when the process did not end in time.
-    std::optional<DWORD> wait(std::chrono::milliseconds limit = 60s) const {
-        if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return code;
-    }
-
-  private:
-    HANDLE process_ = nullptr;
-    DWORD pid_ = 0;
-};
 
 std::vector<std::wstring> preview_args(const TempDir& dir, int seconds) {
     return {L"--appearance-preview",  L"--data-dir", (dir / "data").wstring(),       L"--seconds",
@@ -137,7 +72,7 @@ TEST(DockRun, ATimedPreviewEndsWithTheReportOfTheDockItShowed) {
         R"({"Id":"C:\\Tools\\second.exe","Name":"Second Tool","LaunchItem":"C:\\Tools\\second.exe"}])");
     dir.write("data/dock-settings.json", R"({"iconSize":40,"hoverScale":1.3,"bottomGap":14})");
 
-    RunningDock dock(preview_args(dir, 2));
+    DockProcess dock(preview_args(dir, 2));
     ASSERT_TRUE(dock.started());
     const auto status = dock.wait();
     ASSERT_TRUE(status.has_value()) << "a timed run ends by itself";
@@ -207,7 +142,7 @@ TEST(DockRun, DamagedOrMissingSettingsFilesLeaveTheDefaults) {
         for (const auto& [name, text] : c.files) {
             dir.write(name, text);
         }
-        RunningDock dock(preview_args(dir, 1));
+        DockProcess dock(preview_args(dir, 1));
         ASSERT_TRUE(dock.started());
         const auto status = dock.wait();
         ASSERT_TRUE(status.has_value()) << c.name;
@@ -225,7 +160,7 @@ TEST(DockRun, DamagedOrMissingSettingsFilesLeaveTheDefaults) {
 TEST(DockRun, TheDockWindowStandsCentredAtTheBottomOfTheWorkArea) {
     TempDir dir;
     dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.1,"bottomGap":10})");
-    RunningDock dock(preview_args(dir, 4));
+    DockProcess dock(preview_args(dir, 4));
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
@@ -247,7 +182,7 @@ TEST(DockRun, TheDockWindowStandsCentredAtTheBottomOfTheWorkArea) {
 
 TEST(DockRun, AClosedDockWindowEndsTheRunWithItsReport) {
     TempDir dir;
-    RunningDock dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(), L"--report",
+    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(), L"--report",
                       (dir / "report.json").wstring()});
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
@@ -262,7 +197,7 @@ TEST(DockRun, AClosedDockWindowEndsTheRunWithItsReport) {
 TEST(DockRun, ShellHookMessagesArriveWhileTheTilesFollowANewWindow) {
     TempDir dir;
     dir.write("data/pins.json", "[]");
-    RunningDock dock(preview_args(dir, 5));
+    DockProcess dock(preview_args(dir, 5));
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
@@ -298,7 +233,7 @@ TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
         std::vector<std::wstring> args = preview_args(dir, 1);
         args.push_back(L"--popup");
         args.push_back(popup);
-        RunningDock dock(args);
+        DockProcess dock(args);
         ASSERT_TRUE(dock.started());
         const auto status = dock.wait();
         ASSERT_TRUE(status.has_value());
@@ -314,7 +249,7 @@ TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
 // and the running dock ends normally with its report on the next frame.
 TEST(DockRun, ASecondStartWithQuitEndsTheRunningApplication) {
     TempDir dir;
-    RunningDock first({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--report",
+    DockProcess first({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--report",
                        (dir / "first.json").wstring()});
     ASSERT_TRUE(first.started());
     const auto end = std::chrono::steady_clock::now() + 30s;
@@ -325,7 +260,7 @@ TEST(DockRun, ASecondStartWithQuitEndsTheRunningApplication) {
     }
     ASSERT_NE(window, nullptr) << "a dock on a data folder carries the comparison title";
 
-    RunningDock second({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--quit",
+    DockProcess second({L"--native-app", L"--data-dir", (dir / "data").wstring(), L"--quit",
                         L"--report", (dir / "second.json").wstring()});
     ASSERT_TRUE(second.started());
     const auto second_status = second.wait();
