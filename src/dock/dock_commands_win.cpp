@@ -10,12 +10,14 @@
 #include "dock/launch_tracking_win.hpp"
 #include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
+#include "dock/pointer_input.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "shell/activation.hpp"
 #include "shell/executable_identity.hpp"
 #include "shell/launch_win.hpp"
+#include "shell/process_info_win.hpp"
 #include "shell/shell_env_win.hpp"
 #include "shell/shell_job_starters_win.hpp"
 #include "shell/shell_jobs.hpp"
@@ -245,7 +247,17 @@ class RunCommandHost final : public CommandHost {
 }  // namespace
 
 bool is_shell_host_window(HWND window) {
-    return window != nullptr && (window == GetShellWindow() || shell::is_shell_ui_window(window));
+    if (window == nullptr) {
+        return false;
+    }
+    if (window == GetShellWindow() || window == GetDesktopWindow() ||
+        shell::is_shell_ui_window(window)) {
+        return true;
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    const auto path = pid != 0 ? shell::process_image_path(pid) : std::nullopt;
+    return dock::is_shell_host_window(shell::window_class_name(window), path);
 }
 
 Result<void> run_dock_command(DockRun& run, const DockCommand& command) {

@@ -218,19 +218,6 @@ DropSlot drop_insert_index(const PointerGeometry& g, std::span<const ItemFrame> 
     return DropSlot{true, index, (right + next) / 2};
 }
 
-std::vector<std::string> running_item_ids(std::span<const shell::DockItem> items,
-                                          std::span<const appearance::App> pins) {
-    std::vector<std::string> ids;
-    for (const shell::DockItem& item : items) {
-        if (item.InTray || item.Id == shell::kSettingsItemId || item.Id == shell::kOverflowItemId ||
-            item.Id == shell::kRecycleBinItemId || is_pinned(item.Id, pins)) {
-            continue;
-        }
-        ids.push_back(item.Id);
-    }
-    return ids;
-}
-
 std::optional<RunningOrder> reorder_running(std::span<const std::string> ids, std::string_view id,
                                             std::size_t index) {
     const auto found = std::find(ids.begin(), ids.end(), id);

@@ -138,10 +138,6 @@ DropSlot drop_insert_index(const PointerGeometry& g, std::span<const ItemFrame> 
                            std::span<const appearance::App> pins, PixelPoint point,
                            DragGroup group);
 
-// The ids of the items that are neither tray apps, built-in items nor pinned, in dock order.
-std::vector<std::string> running_item_ids(std::span<const shell::DockItem> items,
-                                          std::span<const appearance::App> pins);
-
 // The running apps' order after moving `id` to the drop index; none when `id` is not among
 // `ids`.
 std::optional<RunningOrder> reorder_running(std::span<const std::string> ids, std::string_view id,

@@ -17,6 +17,7 @@
 #include "dock/pin_actions_win.hpp"
 #include "dock/pointer_input.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "pins/pin_edits.hpp"
 #include "shell/activation.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/shell_env_win.hpp"
@@ -221,7 +222,8 @@ bool dock_button_up(DockRun& run, PixelPoint point) {
         return true;
     }
     if (drag->group == DragGroup::running) {
-        const auto ids = running_item_ids(s.items.items.all, s.settings.pins);
+        // The settings item leads the list and is never reordered.
+        const auto ids = pins::unpinned_item_ids(s.items.items.all, 1, s.settings.pins);
         if (auto order = reorder_running(ids, drag->item_id, slot.index)) {
             s.items.running_order = std::move(*order);
         }
@@ -246,25 +248,9 @@ std::size_t live_visible_windows(const shell::DockItem& item) {
     return count;
 }
 
-std::string window_class_name(HWND window) {
-    wchar_t name[256]{};
-    const int length = GetClassNameW(window, name, 256);
-    if (length <= 0) {
-        return {};
-    }
-    return utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(name),
-                                                   static_cast<std::size_t>(length)));
-}
-
 // WM_CLOSE to an app window the preview shows; the shell's own windows are left alone.
 bool post_close(HWND window) {
-    if (window == nullptr || window == GetShellWindow() || window == GetDesktopWindow()) {
-        return false;
-    }
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    const auto path = pid != 0 ? shell::process_image_path(pid) : std::nullopt;
-    if (is_shell_host_window(window_class_name(window), path)) {
+    if (window == nullptr || is_shell_host_window(window)) {
         return false;
     }
     return PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;

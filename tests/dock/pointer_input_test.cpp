@@ -210,13 +210,6 @@ TEST(RunningOrder, MovingAnAppToTheDropIndex) {
     EXPECT_FALSE(reorder_running(ids, "e", 0).has_value());
 }
 
-TEST(RunningOrder, RunningIdsLeaveOutPinsTrayAppsAndBuiltInItems) {
-    const SmallDock dock;
-    std::vector<shell::DockItem> all = dock.visible;
-    all.insert(all.begin() + 3, item("in-tray", true));
-    EXPECT_EQ(running_item_ids(all, dock.pins), (std::vector<std::string>{"r1", "r2"}));
-}
-
 TEST(Press, WhichItemsMayBeDraggedAndInWhichGroup) {
     EXPECT_FALSE(item_press_allowed(0, "start"));
     EXPECT_FALSE(item_press_allowed(1, "vellora:settings"));
