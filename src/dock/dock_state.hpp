@@ -32,6 +32,7 @@
 #include "dock/pointer_input.hpp"
 #include "dock/scan_apply.hpp"
 #include "dock/services.hpp"
+#include "dock/spectrum_strip.hpp"
 #include "shell/shell_jobs.hpp"
 
 namespace vellora::dock {
@@ -115,6 +116,9 @@ struct BasicDockState {
 
     // --- Hover intents ------------------------------------------------------------------------
     HoverState hover;
+
+    // --- Music strip --------------------------------------------------------------------------
+    WaveState wave;
 
     // --- Commands and notices -----------------------------------------------------------------
     CommandState commands;

@@ -21,6 +21,7 @@
 #include "dock/item_layout.hpp"
 #include "dock/launch_tracking_win.hpp"
 #include "dock/magnification.hpp"
+#include "dock/media_capture.hpp"
 #include "dock/paint_recovery.hpp"
 #include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
@@ -28,6 +29,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
+#include "dock/spectrum_strip_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "graphics/dc_render_target_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
@@ -162,7 +164,10 @@ class DockHost final : public TickHost, public ShellHookHost {
         return dock::save_appearance_if_dirty(run_);
     }
     bool dock_enabled() override { return state_.dock_enabled; }
-    void forget_media_session() override { state_.services.media->forget_session(); }
+    void forget_media_session() override {
+        state_.services.media->forget_session();
+        (void)state_.services.media->set_capture_process(0);
+    }
     Result<SlideInStep> step_slide_in(Instant) override { return SlideInStep{}; }
     Result<HidingStep> step_hiding(Instant, double) override { return HidingStep{}; }
     Result<bool> follow_cursor_monitor() override {
@@ -227,7 +232,9 @@ class DockHost final : public TickHost, public ShellHookHost {
     bool caption_shown() override { return dock::caption_shown(run_); }
     void hide_caption() override { dock::hide_caption(run_); }
     bool check_media_title() override { return false; }
-    Result<bool> track_media(Instant, bool) override { return false; }
+    Result<bool> track_media(Instant, bool) override {
+        return follow_media_source(*state_.services.media, state_.wave);
+    }
     Result<bool> poll_pin_resolver() override { return dock::poll_pin_resolver(run_); }
     Result<bool> apply_window_scan() override {
         return dock::apply_window_scan(state_.items, refresh_,
@@ -241,10 +248,10 @@ class DockHost final : public TickHost, public ShellHookHost {
         return ScanFacts{dock::launch_pending(run_), state_.left_press, context_menu_open(run_)};
     }
     void spawn_window_scan() override { dock::spawn_window_scan(state_.items, refresh_); }
-    bool media_area_shown() override { return false; }
-    bool step_wave() override { return false; }
+    bool media_area_shown() override { return state_.items.media_shown; }
+    bool step_wave() override { return step_wave_now(run_); }
     void update_seasonal_overlay(Instant) override {}
-    Result<void> present_wave_layer() override { return {}; }
+    Result<void> present_wave_layer() override { return dock::present_wave_layer(run_); }
     Result<void> paint_dock() override { return dock::paint_dock(run_); }
 
     // ShellHookHost ---------------------------------------------------------------------------
@@ -310,13 +317,18 @@ DockFrameInput frame_input(const DockRun& run) {
     if (const auto drop = current_drop_slot(run)) {
         in.drop_marker = drop->marker_x;
     }
+    in.show_wave = wave_strip_shown(run);
     return in;
 }
 
 Result<void> draw_and_present(DockRun& run) {
     DockState& s = run.state;
     const DockFrameInput input = frame_input(run);
-    auto drawn = draw_dock_frame(*s.renderer, input);
+    DockPaintHooks hooks;
+    hooks.wave_layer = [&](graphics::Canvas& canvas, const graphics::RectF& strip) {
+        (void)paint_wave_layer(canvas, wave_layer_input(run, strip));
+    };
+    auto drawn = draw_dock_frame(*s.renderer, input, hooks);
     if (!drawn.ok()) {
         return std::move(drawn).error();
     }

@@ -12,6 +12,7 @@
 #include "app_runtime/autostart_win.hpp"
 #include "app_runtime/process_usage_win.hpp"
 #include "appearance/settings_locations_win.hpp"
+#include "audio/loopback_capture_win.hpp"
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
@@ -313,7 +314,8 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.run.application_run = options.application_run;
     s.run.data_dir_given = options.data_dir.has_value();
     s.run.timed = options.seconds.has_value();
-    s.services = minimal_dock_services();
+    s.services = minimal_dock_services(
+        [](std::uint32_t process_id) { return audio::start_capture(process_id); });
 
     DockStartPlan plan;
     plan.application_run = options.application_run;

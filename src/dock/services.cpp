@@ -1,5 +1,9 @@
 #include "dock/services.hpp"
 
+#include <utility>
+
+#include "dock/media_capture.hpp"
+
 namespace vellora::dock {
 namespace {
 
@@ -30,12 +34,23 @@ class NoPanels final : public PanelService {
 
 class NoMedia final : public MediaService {
   public:
+    explicit NoMedia(audio::CaptureStarter start) : capture_(std::move(start)) {}
+
     bool has_session() const override { return false; }
     std::optional<std::string> source_key() const override { return std::nullopt; }
     bool playing() const override { return false; }
     std::optional<std::string> title() const override { return std::nullopt; }
     void forget_session() override {}
-    std::optional<CaptureStats> capture_stats() const override { return std::nullopt; }
+    std::optional<CaptureStats> capture_stats() const override { return capture_.stats(); }
+    std::uint32_t source_process_id() const override { return 0; }
+    bool set_capture_process(std::uint32_t process_id) override {
+        return capture_.follow(process_id);
+    }
+    SpectrumBands spectrum_bands() const override { return capture_.bands(); }
+    std::optional<graphics::Rgb8> cover_colour() const override { return std::nullopt; }
+
+  private:
+    MediaCapture capture_;
 };
 
 class NoQuickControls final : public QuickControlsService {
@@ -61,11 +76,11 @@ bool DockServices::any_panel_open() const {
            panels->tray_overflow_open();
 }
 
-DockServices minimal_dock_services() {
+DockServices minimal_dock_services(audio::CaptureStarter start_capture) {
     DockServices services;
     services.taskbar_guard = std::make_unique<NoTaskbarGuard>();
     services.panels = std::make_unique<NoPanels>();
-    services.media = std::make_unique<NoMedia>();
+    services.media = std::make_unique<NoMedia>(std::move(start_capture));
     services.quick_controls = std::make_unique<NoQuickControls>();
     services.settings_window = std::make_unique<NoSettingsWindow>();
     return services;

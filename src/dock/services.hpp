@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/capture_control.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "dock/popup_dispatch.hpp"
+#include "graphics/icon_analysis.hpp"
 
 namespace vellora::dock {
 
@@ -52,6 +54,9 @@ struct CaptureStats {
     std::int32_t status = 0;
 };
 
+// The capture's 16 band levels, 0..1, band 0 the lowest.
+using SpectrumBands = std::array<float, 16>;
+
 // The playing media, its audio capture and the output device's volume.
 class MediaService {
   public:
@@ -62,6 +67,15 @@ class MediaService {
     virtual std::optional<std::string> title() const = 0;
     virtual void forget_session() = 0;
     virtual std::optional<CaptureStats> capture_stats() const = 0;
+    // The media source's process, the audio capture's target; 0 without a source.
+    virtual std::uint32_t source_process_id() const = 0;
+    // Starts, switches or stops the audio capture to follow the process (0: none); true when
+    // the captured process changed.
+    virtual bool set_capture_process(std::uint32_t process_id) = 0;
+    // The capture's latest band levels; all 0 without a capture.
+    virtual SpectrumBands spectrum_bands() const = 0;
+    // The accent colour of the current track's cover picture, when there is one.
+    virtual std::optional<graphics::Rgb8> cover_colour() const = 0;
 };
 
 struct QuickPanelState {
@@ -110,7 +124,9 @@ struct DockServices {
     bool any_panel_open() const;
 };
 
-// Services that show nothing and run nothing: what this build has for each neighbour.
-DockServices minimal_dock_services();
+// Services that show nothing and run nothing: what this build has for each neighbour. The media
+// service has no media source yet, but captures the audio of one with `start_capture` as soon
+// as it is told the source's process.
+DockServices minimal_dock_services(audio::CaptureStarter start_capture = {});
 
 }  // namespace vellora::dock
