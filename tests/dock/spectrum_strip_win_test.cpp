@@ -96,19 +96,22 @@ TEST_F(WaveStripOnWine, OnlyTheStripIsRedrawnAndPresented) {
         ASSERT_TRUE(presented.ok()) << presented.error().text();
         EXPECT_TRUE(strip_has_ink());
         // Around the strip the frame stays as it was.
-        for (const auto [x, y] : {std::pair{329, 60}, std::pair{503, 60}, std::pair{400, 51},
-                                  std::pair{400, 76}, std::pair{10, 10}}) {
+        for (const auto& [x, y] : {std::pair{329, 60}, std::pair{503, 60}, std::pair{400, 51},
+                                   std::pair{400, 76}, std::pair{10, 10}}) {
             EXPECT_EQ(pixel(x, y), kOpaqueRed) << x << "," << y;
         }
     }
     // Inside the strip the old frame is cleared first: its corner, outside every shape, is
     // transparent now.
     EXPECT_EQ(alpha(pixel(331, 53)), 0);
-    // The bars style lights the middle column up from the strip's bottom edge.
+    // The bars style: the middle column's bar rises 11 pixels from the strip's bottom edge
+    // (y 65..76), brightest at its top, fading downwards.
     run.state.settings.preferences.WaveStyle = 0;
     ASSERT_TRUE(present_wave_layer(run).ok());
-    EXPECT_GT(alpha(pixel(330 + 6 + 80, 74)), 100);
-    EXPECT_EQ(alpha(pixel(330 + 6 + 80, 53)), 0);
+    const int middle = 414;  // 330 + 6 + 15.5 x (173 - 12) / 32
+    EXPECT_GT(alpha(pixel(middle, 66)), 80);
+    EXPECT_GT(alpha(pixel(middle, 66)), alpha(pixel(middle, 74)));
+    EXPECT_EQ(alpha(pixel(middle, 62)), 0);
 }
 
 TEST_F(WaveStripOnWine, TheFullFrameDrawsTheStripInItsPlace) {
