@@ -1,6 +1,7 @@
 // The dock standing aside on a running vellora.exe: a full-screen program in front hides it and
 // it comes back when that program goes; with auto-hide it slides below the work area while the
-// pointer is away and returns when the pointer touches the bottom edge.
+// pointer is away and returns when the pointer touches the bottom edge; with smart hide it does
+// so only while the window in front lies over the bar.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(DockHiding, AFullScreenProgramInFrontHidesTheDockUntilItCloses) {
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
     std::this_thread::sleep_for(500ms);
-    const LONG shown_top = window_top(window);
+    const LONG placed_top = window_top(window);
     EXPECT_EQ(GetPropW(window, kHiddenProperty), nullptr);
 
     {
@@ -78,10 +79,23 @@ TEST(DockHiding, AFullScreenProgramInFrontHidesTheDockUntilItCloses) {
 
     ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }, 5s))
         << "the dock comes back when the full-screen program is gone";
-    EXPECT_EQ(window_top(window), shown_top) << "at its place at once, without easing";
+    EXPECT_EQ(window_top(window), placed_top) << "at its place at once, without easing";
     EXPECT_EQ(GetPropW(window, kHiddenProperty), nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(dock.wait(30s).has_value());
+}
+
+// At scale 1 the shown window's bar line stands the 10 DIP gap above the work area's bottom;
+// hidden, the window is lower by the bar, the gap and 6 DIPs: 56 + 10 + 6.
+LONG shown_top(const MONITORINFO& monitor) {
+    return monitor.rcWork.bottom - 10 - 130;
+}
+LONG hidden_top(const MONITORINFO& monitor) {
+    return shown_top(monitor) + 72;
+}
+
+void move_away(const MONITORINFO& monitor) {
+    move_to(POINT{monitor.rcMonitor.left + 20, monitor.rcMonitor.top + 20});
 }
 
 TEST(DockHiding, AutoHideSlidesTheBarBelowTheWorkAreaUntilThePointerTouchesTheEdge) {
@@ -89,28 +103,58 @@ TEST(DockHiding, AutoHideSlidesTheBarBelowTheWorkAreaUntilThePointerTouchesTheEd
     dir.write("data/dock-settings.json", kDockSettings);
     dir.write("data/preferences.json", R"({"AutoHideDock":true})");
     const MONITORINFO monitor = primary_monitor();
-    // At scale 1 the shown window's bar line stands the 10 DIP gap above the work area's bottom;
-    // hidden, the window is lower by the bar, the gap and 6 DIPs: 56 + 10 + 6.
-    const LONG shown_top = monitor.rcWork.bottom - 10 - 130;
-    const LONG hidden_top = shown_top + 72;
-    move_to(POINT{monitor.rcMonitor.left + 20, monitor.rcMonitor.top + 20});
+    const LONG shown = shown_top(monitor);
+    const LONG hidden = hidden_top(monitor);
+    move_away(monitor);
 
     DockProcess dock(preview_arguments(dir));
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(eventually([&] { return window_top(window) == hidden_top; }, 5s))
+    ASSERT_TRUE(eventually([&] { return window_top(window) == hidden; }, 5s))
         << "the pointer is away: the bar slides down; top " << window_top(window);
     EXPECT_TRUE(IsWindowVisible(window)) << "auto-hide moves the dock, it does not hide it";
 
     const LONG middle = (monitor.rcMonitor.left + monitor.rcMonitor.right) / 2;
     move_to(POINT{middle, monitor.rcMonitor.bottom - 1});
-    ASSERT_TRUE(eventually([&] { return window_top(window) == shown_top; }, 5s))
+    ASSERT_TRUE(eventually([&] { return window_top(window) == shown; }, 5s))
         << "the pointer at the bottom edge reveals the bar; top " << window_top(window);
 
-    move_to(POINT{monitor.rcMonitor.left + 20, monitor.rcMonitor.top + 20});
-    EXPECT_TRUE(eventually([&] { return window_top(window) == hidden_top; }, 5s))
+    move_away(monitor);
+    EXPECT_TRUE(eventually([&] { return window_top(window) == hidden; }, 5s))
         << "the pointer left: the bar slides down again; top " << window_top(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(dock.wait(30s).has_value());
+}
+
+TEST(DockHiding, SmartHideGivesWayOnlyToAWindowOverTheBar) {
+    TempDir dir;
+    dir.write("data/dock-settings.json", kDockSettings);
+    dir.write("data/preferences.json", R"({"SmartHideDock":true})");
+    const MONITORINFO monitor = primary_monitor();
+    move_away(monitor);
+
+    DockProcess dock(preview_arguments(dir));
+    ASSERT_TRUE(dock.started());
+    const HWND window = dock.wait_for_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 5s))
+        << "nothing lies over the bar: the dock stays; top " << window_top(window);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window_top(window), shown_top(monitor));
+
+    {
+        ChildProcess app(test_bin_folder() / "app_window_fixture.exe",
+                         L"--title \"Bottom Band Fixture\" --bottom-band yes --limit-ms 20000",
+                         L"Vellora.BottomBand");
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(eventually([&] { return window_top(window) == hidden_top(monitor); }, 5s))
+            << "a window in front over the bar: the dock slides down; top " << window_top(window);
+        EXPECT_TRUE(IsWindowVisible(window));
+    }
+
+    EXPECT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 5s))
+        << "the window went: the dock comes back; top " << window_top(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(dock.wait(30s).has_value());
 }
