@@ -6,6 +6,7 @@
 #include "app_runtime/autostart_win.hpp"
 #include "dock/dock_start.hpp"
 #include "dock/dock_window_win.hpp"
+#include "dock/hiding_win.hpp"
 #include "dock/hover_win.hpp"
 #include "dock/launch_tracking_win.hpp"
 #include "dock/pin_actions_win.hpp"
@@ -300,7 +301,14 @@ Result<void> set_dock_enabled(DockRun& run, bool enabled) {
         return {};
     }
     s.dock_enabled = enabled;
-    if (!enabled) {
+    if (enabled) {
+        const Instant now = system_clock().now();
+        note_foreground_now(run, now);
+        if (s.run.application_run) {
+            start_show_animation(run, now);
+        }
+    } else {
+        end_slide_in(run);
         clear_left_press(run);
         if (GetCapture() == dock_hwnd(run) && dock_hwnd(run) != nullptr) {
             ReleaseCapture();

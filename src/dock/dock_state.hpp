@@ -26,6 +26,7 @@
 #include "dock/dock_commands.hpp"
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_notice.hpp"
+#include "dock/hiding.hpp"
 #include "dock/hover_intents.hpp"
 #include "dock/launch_tracking.hpp"
 #include "dock/placement.hpp"
@@ -93,6 +94,7 @@ struct BasicDockState {
     DockRectangle rectangle;
     DockMetrics metrics;
     std::int32_t slide_in_offset = 0;
+    std::optional<Instant> slide_in_start;  // while the dock slides in from below
     double hide_offset = 0;
 
     // --- Run flags ----------------------------------------------------------------------------
@@ -104,6 +106,7 @@ struct BasicDockState {
     // --- Hover and press ----------------------------------------------------------------------
     bool revealed = true;
     std::uint8_t foreground_mode = 0;
+    ProbeCache foreground_probe;  // the last look for a maximised window, kept briefly
     bool left_press = false;
     bool refresh_requested = false;
     std::optional<Instant> hover_pause;

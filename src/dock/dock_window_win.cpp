@@ -16,6 +16,7 @@
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter_win.hpp"
 #include "dock/dock_start.hpp"
+#include "dock/hiding_win.hpp"
 #include "dock/hover_win.hpp"
 #include "dock/icon_refresh.hpp"
 #include "dock/item_layout.hpp"
@@ -168,8 +169,10 @@ class DockHost final : public TickHost, public ShellHookHost {
         state_.services.media->forget_session();
         (void)state_.services.media->set_capture_process(0);
     }
-    Result<SlideInStep> step_slide_in(Instant) override { return SlideInStep{}; }
-    Result<HidingStep> step_hiding(Instant, double) override { return HidingStep{}; }
+    Result<SlideInStep> step_slide_in(Instant t) override { return dock::step_slide_in(run_, t); }
+    Result<HidingStep> step_hiding(Instant t, double step_seconds) override {
+        return dock::step_hiding(run_, t, step_seconds);
+    }
     Result<bool> follow_cursor_monitor() override {
         const bool busy = state_.left_press || menu_or_panel_open(run_);
         const auto measured =
@@ -192,7 +195,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     }
     bool left_press_released() override { return dock::left_press_released(run_); }
     void clear_left_press() override { dock::clear_left_press(run_); }
-    bool slide_in_running() override { return false; }
+    bool slide_in_running() override { return dock::slide_in_running(run_); }
     bool drag_started() override { return dock::drag_started(run_); }
     HoverFacts hover_facts() override {
         HoverFacts f;
@@ -413,6 +416,7 @@ bool sample_backdrop_now(DockRun& run) {
     sampling.geometry.scale = s.scale;
     sampling.geometry.hide_offset = round_saturate_i32(s.hide_offset);
     sampling.geometry.slide_in_offset = s.slide_in_offset;
+    sampling.geometry.slide_in_running = s.slide_in_start.has_value();
     sampling.geometry.window_visible = IsWindowVisible(dock) != FALSE;
     sampling.geometry.monitor_left = s.monitor.monitor.left;
     sampling.geometry.monitor_right = s.monitor.monitor.right;

@@ -312,6 +312,7 @@ Result<void> on_item_click(DockRun& run, HWND window, PixelPoint point) {
         return {};
     }
     ClickFacts facts;
+    facts.slide_in_running = s.slide_in_start.has_value();
     facts.hit = hit_at(run, point);
     facts.system_button = system_button_under(run, point);
     facts.media_ready = s.services.media->has_session();

@@ -20,6 +20,7 @@
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter.hpp"
 #include "dock/dock_start.hpp"
+#include "dock/hiding_win.hpp"
 #include "dock/item_layout.hpp"
 #include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
@@ -193,10 +194,14 @@ DockStartSteps start_steps(DockRun& run) {
         s.launch_at_login = app_runtime::autostart_enabled();
     };
     steps.first_passes = [&]() -> Result<void> {
+        if (s.dock_enabled) {
+            note_foreground_now(run, now());
+        }
         if (s.run.interactive()) {
             DragAcceptFiles(s.dock_window->get(), TRUE);
         }
         if (s.run.application_run && s.dock_enabled) {
+            start_show_animation(run, now());
             if (s.settings.preferences.HideWindowsTaskbar) {
                 if (auto hidden = s.services.taskbar_guard->set_taskbar_hidden(true);
                     !hidden.ok()) {
