@@ -11,6 +11,7 @@
 #include "dock/placement_win.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "dock/spectrum_strip.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
 
@@ -133,6 +134,10 @@ void set_hidden_for_foreground(DockRun& run, ForegroundMode mode) {
         return;
     }
     s.foreground_mode = static_cast<std::uint8_t>(mode);
+    if (change.pause_overlays) {
+        // Nothing shows over a full-screen app: the strip starts again from rest.
+        (void)clear_wave(s.wave);
+    }
     const HWND dock = dock_hwnd(run);
     if (dock == nullptr) {
         return;
