@@ -7,6 +7,7 @@
 
 #include "appearance/color.hpp"
 #include "base/units.hpp"
+#include "dock/glass_tint.hpp"
 #include "graphics/text_format.hpp"
 
 namespace vellora::dock {
@@ -108,11 +109,7 @@ void paint_plate(Canvas& c, const DockFrameInput& in, const Geometry& g) {
     if (!(left < right)) {
         return;
     }
-    std::array<appearance::PackedColor, 5> tint{};
-    for (std::size_t k = 0; k < tint.size(); ++k) {
-        const Rgb8 sample = in.samples[k];
-        tint[k] = appearance::tint_rgb(sample.r, sample.g, sample.b, in.light_theme);
-    }
+    const GlassTints tint = glass_tint_colours(in.samples, in.light_theme);
     Brush glint = graphics::linear_gradient(
         PointF{f(left), top}, PointF{f(right), top},
         {stop(0, tint[0], 0), stop(0.08f, tint[0], appearance::color_alpha(tint[0])),

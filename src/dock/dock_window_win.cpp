@@ -253,7 +253,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     void spawn_window_scan() override { dock::spawn_window_scan(state_.items, refresh_); }
     bool media_area_shown() override { return state_.items.media_shown; }
     bool step_wave() override { return step_wave_now(run_); }
-    void update_seasonal_overlay(Instant) override {}
+    void update_seasonal_overlay(Instant now) override { dock::update_seasonal_overlay(run_, now); }
     Result<void> present_wave_layer() override { return dock::present_wave_layer(run_); }
     Result<void> paint_dock() override { return dock::paint_dock(run_); }
 
@@ -401,6 +401,58 @@ Result<void> paint_dock(DockRun& run) {
         return std::move(painted).error().with_context("painting the dock");
     }
     return {};
+}
+
+void update_seasonal_overlay(DockRun& run, Instant now) {
+    DockState& s = run.state;
+    if (s.foreground_mode != 0) {
+        run.seasonal.reset();
+        return;
+    }
+    const SeasonalRenderer render = s.services.panels->seasonal_renderer();
+    SeasonalStepFacts facts;
+    facts.season = appearance::effective_season(s.settings.preferences);
+    facts.renderer = static_cast<bool>(render);
+    facts.scale = s.scale;
+    facts.window = s.rectangle.origin;
+    facts.content_x_dip = s.rectangle.content_x_dip;
+    facts.bar_top_dip = s.rectangle.bar_top_dip;
+    facts.content_width = s.metrics.content_width;
+    facts.hide_offset = s.hide_offset;
+    facts.slide_in_offset = s.slide_in_offset;
+    if (!seasonal_overlay_wanted(facts)) {
+        run.seasonal.reset();
+        return;
+    }
+    if (now < run.seasonal_due) {
+        return;
+    }
+    run.seasonal_due = now + kSeasonalFrameInterval;
+    const PixelRect rect = seasonal_overlay_rect(facts);
+    SeasonalRenderParams params;
+    params.scale = static_cast<float>(s.scale);
+    params.season = facts.season;
+    Result<void> presented = ok_result();
+    if (run.seasonal) {
+        presented = present_seasonal_window(*run.seasonal, dock_hwnd(run), rect, params, render);
+    } else {
+        const PixelSize size = seasonal_surface_size(rect);
+        auto created = create_seasonal_window(run.instance, size.width, size.height);
+        if (created.ok()) {
+            presented =
+                present_seasonal_window(created.value(), dock_hwnd(run), rect, params, render);
+            if (presented.ok()) {
+                run.seasonal = std::move(created.value());
+            }
+        } else {
+            presented = std::move(created).error();
+        }
+    }
+    // The particles are decoration: a failure only drops them for a second.
+    if (!presented.ok()) {
+        run.seasonal.reset();
+        run.seasonal_due = now + kSeasonalRetryDelay;
+    }
 }
 
 bool sample_backdrop_now(DockRun& run) {

@@ -22,6 +22,7 @@
 #include "dock/message_routing.hpp"
 #include "dock/popup_set_win.hpp"
 #include "dock/render_resources_win.hpp"
+#include "dock/seasonal_window_win.hpp"
 #include "dock/shell_hook.hpp"
 #include "dock/status_snapshot_win.hpp"
 #include "graphics/canvas_d2d_win.hpp"
@@ -69,6 +70,8 @@ struct DockRun {
     PopupSet popups;
     HoverCaption caption;
     DragGhost drag_ghost;
+    std::optional<SeasonalOverlay> seasonal;
+    Instant seasonal_due{};  // the seasonal step's next picture
     std::optional<app_runtime::RuntimeWindow> runtime;
     RegisteredMessages messages;
     FlashRecords flashes;
@@ -89,6 +92,9 @@ Result<void> place_dock_windows(DockRun& run, bool keep_z_order);
 void refresh_icons(DockRun& run);
 // Reads the screen behind the bar; true when the backdrop's colours or its light flag changed.
 bool sample_backdrop_now(DockRun& run);
+// Keeps the seasonal particles' window in step with the season and the dock's place: made,
+// presented at most every 30 ms, or dropped (and tried again a second after a failure).
+void update_seasonal_overlay(DockRun& run, Instant now);
 // Draws the whole dock and presents it.
 Result<void> paint_dock(DockRun& run);
 // Starts the window scan unless one runs.

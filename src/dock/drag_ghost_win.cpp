@@ -1,155 +1,86 @@
 #include "dock/drag_ghost_win.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/win_error_win.hpp"
+#include "dock/drag_ghost.hpp"
 #include "dock/pointer_input.hpp"
+#include "graphics/canvas_d2d_win.hpp"
+#include "graphics/wic_image_win.hpp"
 #include "windowing/window_class_win.hpp"
 
 namespace vellora::dock {
+
 namespace {
 
-struct ScreenDc {
-    HDC dc = GetDC(nullptr);
-    ScreenDc() = default;
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    ~ScreenDc() {
-        if (dc != nullptr) {
-            ReleaseDC(nullptr, dc);
-        }
-    }
-};
-
-struct MemoryDc {
-    HDC dc = nullptr;
-    explicit MemoryDc(HDC screen) : dc(CreateCompatibleDC(screen)) {}
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    ~MemoryDc() {
-        if (dc != nullptr) {
-            DeleteDC(dc);
-        }
-    }
-};
-
-struct Bitmap {
-    HBITMAP bitmap = nullptr;
-    Bitmap() = default;
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    ~Bitmap() {
-        if (bitmap != nullptr) {
-            DeleteObject(bitmap);
-        }
-    }
-};
-
-// The cached picture sampled to the ghost's size (nearest pixel; the ghost is a short-lived
-// hint, not the dock's own drawing).
-void copy_scaled(const graphics::PixelImage& image, std::uint32_t* out, std::int32_t size) {
-    if (image.width <= 0 || image.height <= 0) {
-        return;
-    }
-    for (std::int32_t y = 0; y < size; ++y) {
-        const std::int32_t sy = std::min<std::int32_t>(
-            static_cast<std::int32_t>(std::int64_t{y} * image.height / size), image.height - 1);
-        for (std::int32_t x = 0; x < size; ++x) {
-            const std::int32_t sx = std::min<std::int32_t>(
-                static_cast<std::int32_t>(std::int64_t{x} * image.width / size), image.width - 1);
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                static_cast<std::size_t>(x)] = image.at(sx, sy);
-        }
-    }
-}
-
-Result<void> present(HWND window, PixelPoint position, std::int32_t size,
-                     const DragGhostIcon& icon) {
-    ScreenDc screen;
-    if (screen.dc == nullptr) {
-        return last_error().with_context("reading the screen's device context (GetDC)");
-    }
-    MemoryDc memory(screen.dc);
-    if (memory.dc == nullptr) {
-        return last_error().with_context("creating the ghost's device context");
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Bitmap surface;
-    surface.bitmap = CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (surface.bitmap == nullptr || bits == nullptr) {
-        return last_error().with_context("creating the ghost's surface (CreateDIBSection)");
-    }
-    const HGDIOBJ old = SelectObject(memory.dc, surface.bitmap);
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    std::memset(pixels, 0, static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
-    if (icon.bitmap) {
-        copy_scaled(*icon.bitmap, pixels, size);
-    } else if (icon.icon != nullptr) {
-        DrawIconEx(memory.dc, 0, 0, icon.icon, size, size, 0, nullptr, DI_NORMAL);
-    }
-    POINT at{position.x, position.y};
-    SIZE extent{size, size};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const BOOL updated = UpdateLayeredWindow(window, screen.dc, &at, &extent, memory.dc, &origin, 0,
-                                             &blend, ULW_ALPHA);
-    SelectObject(memory.dc, old);
-    if (!updated) {
-        return last_error().with_context("drawing the drag ghost (UpdateLayeredWindow)");
-    }
-    return {};
-}
+constexpr DWORD kGhostExStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT;
 
 }  // namespace
 
-Result<void> create_drag_ghost(DragGhost& ghost, HINSTANCE instance, PixelPoint cursor,
-                               std::int32_t size, const DragGhostIcon& icon) {
-    destroy_drag_ghost(ghost);
-    if (size <= 0) {
-        return Error::message_only("the drag ghost has no size");
-    }
-    auto window = windowing::create_popup_window(instance, L"Vellora Drag Icon",
-                                                 WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST);
+Result<DragGhost> create_drag_icon(HINSTANCE instance, PixelPoint cursor, std::int32_t size,
+                                   const DragGhostContent& content) {
+    size = std::max(size, 1);
+    auto window = windowing::create_popup_window(instance, L"Vellora Drag Icon", kGhostExStyle);
     if (!window.ok()) {
-        return std::move(window).error();
+        return std::move(window).error().with_context("creating the drag ghost");
     }
-    const PixelPoint position = drag_ghost_position(cursor, size);
-    VELLORA_TRY(present(window.value().get(), position, size, icon));
-    if (!SetWindowPos(window.value().get(), HWND_TOPMOST, position.x, position.y, size, size,
-                      SWP_NOACTIVATE | SWP_SHOWWINDOW)) {
-        return last_error().with_context("showing the drag ghost");
+    // From here on the window is destroyed with `window` whenever a step fails.
+    auto surface = graphics::CanvasSurface::create(size, size, true);
+    if (!surface.ok()) {
+        return std::move(surface).error().with_context("creating the drag ghost's surface");
     }
+
+    DragGhostPicture picture;
+    picture.icon = content.icon;
+    picture.icon_handle = reinterpret_cast<graphics::NativeIconHandle>(content.icon_handle);
+    picture.label = content.label;
+    picture.light = content.light;
+    if (content.icon && content.icon_handle != nullptr) {
+        // An icon that will not convert is still shown: the painter falls back to GDI.
+        if (auto converted = graphics::icon_to_bitmap(content.icon_handle); converted.ok()) {
+            picture.bitmap = converted.value().image;
+        }
+    }
+    auto drawn = surface.value().draw(
+        std::nullopt, graphics::ColorF{0, 0, 0, 0},
+        [&](graphics::Canvas& canvas) { paint_drag_ghost(canvas, size, picture); });
+    if (!drawn.ok()) {
+        return std::move(drawn).error().with_context("drawing the drag ghost");
+    }
+
+    const PixelPoint at = drag_ghost_position(cursor, size);
+    VELLORA_TRY_STEP(
+        "presenting the drag ghost",
+        graphics::present_layered(surface.value().target(), window.value().get(), at.x, at.y));
+    VELLORA_TRY_STEP(
+        "showing the drag ghost",
+        windowing::show_window_at(window.value().get(), at.x, at.y, size, size, HWND_TOPMOST));
+    // The surface goes now: a layered window keeps the picture it was given.
+    DragGhost ghost;
     ghost.window = std::move(window.value());
-    ghost.position = position;
+    ghost.cursor = cursor;
     ghost.size = size;
-    return {};
+    return ghost;
 }
 
-void move_drag_ghost(DragGhost& ghost, PixelPoint cursor) {
+void place_drag_icon(const DragGhost& ghost) {
     if (!ghost.window) {
         return;
     }
-    const PixelPoint position = drag_ghost_position(cursor, ghost.size);
-    if (position == ghost.position) {
-        return;
-    }
-    ghost.position = position;
-    SetWindowPos(ghost.window.get(), nullptr, position.x, position.y, ghost.size, ghost.size,
-                 SWP_NOACTIVATE | SWP_NOZORDER);
+    const PixelPoint at = drag_ghost_position(ghost.cursor, ghost.size);
+    SetWindowPos(ghost.window.get(), HWND_TOPMOST, at.x, at.y, ghost.size, ghost.size,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
-void place_drag_ghost(const DragGhost& ghost) {
-    if (ghost.window) {
-        SetWindowPos(ghost.window.get(), HWND_TOPMOST, ghost.position.x, ghost.position.y,
-                     ghost.size, ghost.size, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+void move_drag_icon(DragGhost& ghost, PixelPoint cursor) {
+    if (!ghost.window || cursor == ghost.cursor) {
+        return;
+    }
+    const PixelPoint at = drag_ghost_position(cursor, ghost.size);
+    // A move that failed is tried again at the next cursor position, whatever it is.
+    if (SetWindowPos(ghost.window.get(), nullptr, at.x, at.y, ghost.size, ghost.size,
+                     SWP_NOACTIVATE | SWP_NOZORDER)) {
+        ghost.cursor = cursor;
     }
 }
 

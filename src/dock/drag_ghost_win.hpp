@@ -1,41 +1,44 @@
 #pragma once
-// The floating icon that follows a dragged dock item: a layered, click-through, top-most tool
-// window that never takes activation. It shows the item's cached icon; the item's name below
-// it is not drawn yet.
+// The floating ghost that follows a dragged item: a layered, click-through, top-most tool window
+// that never takes activation. Its picture (drag_ghost.hpp) is drawn once when it is made; after
+// that it only moves with the cursor.
 
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
+#include <string_view>
 
 #include "base/error.hpp"
 #include "base/geometry.hpp"
 #include "base/unique_handle_win.hpp"
-#include "graphics/pixel_image.hpp"
 
 namespace vellora::dock {
 
 struct DragGhost {
     UniqueWindow window;  // none before a drag starts, or when it could not be made
-    PixelPoint position;
+    PixelPoint cursor;    // the cursor position the ghost was last placed for
     std::int32_t size = 0;
 };
 
-// What the ghost shows: the cached picture when there is one, else the icon handle.
-struct DragGhostIcon {
-    graphics::ImageRef bitmap;
-    HICON icon = nullptr;
+// What the ghost shows.
+struct DragGhostContent {
+    bool icon = false;  // show `icon_handle`; otherwise the label's first letter
+    HICON icon_handle = nullptr;
+    std::string_view label;
+    bool light = false;  // the dock's light-backdrop flag
 };
 
-// Makes the ghost of `size` pixels centred over the cursor (see drag_ghost_position) and shows
-// it; a ghost left from before is destroyed first.
-Result<void> create_drag_ghost(DragGhost& ghost, HINSTANCE instance, PixelPoint cursor,
-                               std::int32_t size, const DragGhostIcon& icon);
-// Moves the ghost under the cursor without activation or a z-order change; nothing when the
-// cursor did not move it.
-void move_drag_ghost(DragGhost& ghost, PixelPoint cursor);
-// Raises the ghost top-most at its place (above a popup that opened under it).
-void place_drag_ghost(const DragGhost& ghost);
+// Makes the ghost, `size` pixels square (at least one), hanging centred over the cursor (see
+// drag_ghost_position), draws it and shows it top-most without activation. Nothing is left
+// behind on failure.
+Result<DragGhost> create_drag_icon(HINSTANCE instance, PixelPoint cursor, std::int32_t size,
+                                   const DragGhostContent& content);
+// Raises the ghost top-most again at its place (above a popup that opened under it).
+void place_drag_icon(const DragGhost& ghost);
+// Moves the ghost with the cursor without activation or a z-order change; nothing when the
+// cursor has not moved since the last placement.
+void move_drag_icon(DragGhost& ghost, PixelPoint cursor);
+// Destroys the ghost's window; a ghost without one stays as it is.
 void destroy_drag_ghost(DragGhost& ghost);
 
 }  // namespace vellora::dock

@@ -158,7 +158,8 @@ bool drag_threshold_crossed(PixelPoint press, PixelPoint cursor, PixelSize drag_
 
 std::int32_t drag_ghost_size(double configured_icon_size, double scale) noexcept {
     const double size = std::isfinite(configured_icon_size) ? configured_icon_size + 4 : 32;
-    return round_saturate_i32(std::clamp(size, 32.0, 72.0) * scale);
+    // At least one pixel: a layered window or surface of no size cannot be made.
+    return std::max(round_saturate_i32(std::clamp(size, 32.0, 72.0) * scale), 1);
 }
 
 PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept {

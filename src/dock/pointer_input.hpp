@@ -124,7 +124,8 @@ DragGroup press_group(const shell::DockItem& item, std::span<const appearance::A
 // The drag starts once the cursor has moved the system's drag distance on either axis.
 bool drag_threshold_crossed(PixelPoint press, PixelPoint cursor, PixelSize drag_size) noexcept;
 
-// The ghost's side in pixels: the configured icon size plus 4, held to 32..72 DIP.
+// The ghost's side in pixels: the configured icon size plus 4, held to 32..72 DIP, and at
+// least one pixel.
 std::int32_t drag_ghost_size(double configured_icon_size, double scale) noexcept;
 // The ghost stands centred over the cursor, three quarters of its height above it.
 PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept;

@@ -140,15 +140,24 @@ void begin_item_press(DockRun& run, PixelPoint point, const ItemHit& hit) {
     SetCapture(dock_hwnd(run));
 }
 
-DragGhostIcon ghost_icon(const DockRun& run, std::string_view id) {
-    DragGhostIcon icon;
+// The dragged item's cached icon when the cache has one, else its name's first letter.
+DragGhostContent ghost_content(const DockRun& run, std::string_view id) {
+    DragGhostContent content;
+    content.light = run.state.backdrop.light_backdrop;
     if (run.state.icons) {
         if (const auto entry = run.state.icons->find(id); entry != run.state.icons->end()) {
-            icon.bitmap = entry->second.bitmap;
-            icon.icon = reinterpret_cast<HICON>(entry->second.icon.get());
+            const auto handle = entry->second.icon.get();
+            content.icon_handle = reinterpret_cast<HICON>(handle);
+            content.icon = handle != 0 && handle != graphics::NativeIconHandle(-1);
         }
     }
-    return icon;
+    for (const shell::DockItem& item : run.state.items.items.visible) {
+        if (item.Id == id) {
+            content.label = item.Name;
+            break;
+        }
+    }
+    return content;
 }
 
 // The drag begins: the ghost shows, the hover popups go and the bar goes flat at once.
@@ -156,8 +165,12 @@ void start_drag(DockRun& run, PixelPoint cursor) {
     DockState& s = run.state;
     const std::int32_t size = drag_ghost_size(s.settings.appearance.iconSize, s.scale);
     // A ghost that cannot be made leaves the drag without one.
-    (void)create_drag_ghost(run.drag_ghost, run.instance, cursor, size,
-                            ghost_icon(run, s.pointer.drag->item_id));
+    destroy_drag_ghost(run.drag_ghost);
+    if (auto ghost = create_drag_icon(run.instance, cursor, size,
+                                      ghost_content(run, s.pointer.drag->item_id));
+        ghost.ok()) {
+        run.drag_ghost = std::move(ghost.value());
+    }
     hide_caption(run);
     if (s.window_preview) {
         shell::hide_window_preview(*s.window_preview);
@@ -185,7 +198,7 @@ bool drag_mouse_move(DockRun& run, PixelPoint cursor, Instant now) {
     const DropSlot slot = drop_insert_index(pointer_geometry(run), s.frames, s.items.items.visible,
                                             s.settings.pins, cursor, drag.group);
     const bool over_tray = on_tray_target(run, cursor);
-    move_drag_ghost(run.drag_ghost, cursor);
+    move_drag_icon(run.drag_ghost, cursor);
     if (!over_tray) {
         drag.tray_hover_started.reset();
     } else if (!drag.tray_hover_started) {
@@ -542,7 +555,7 @@ Result<bool> poll_dock_drag(DockRun& run, Instant now) {
             now - *drag->tray_hover_started >= kTrayHoverOpen) {
             s.pointer.drag->tray_hover_started.reset();
             VELLORA_TRY(open_tray_overflow(run));
-            place_drag_ghost(run.drag_ghost);
+            place_drag_icon(run.drag_ghost);
             repaint = true;
         }
         return repaint;

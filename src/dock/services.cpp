@@ -30,6 +30,7 @@ class NoPanels final : public PanelService {
     void close_tray_overflow() override {}
     void update_desktop_clock(Instant) override {}
     bool poll_unread_badge(Instant) override { return false; }
+    SeasonalRenderer seasonal_renderer() const override { return {}; }
 };
 
 class NoMedia final : public MediaService {

@@ -16,6 +16,7 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "dock/popup_dispatch.hpp"
+#include "dock/seasonal_overlay.hpp"
 #include "graphics/icon_analysis.hpp"
 
 namespace vellora::dock {
@@ -45,6 +46,8 @@ class PanelService {
     virtual void update_desktop_clock(Instant now) = 0;
     // True when the badge changed.
     virtual bool poll_unread_badge(Instant now) = 0;
+    // What draws the seasonal particles over the dock; none keeps the dock without them.
+    virtual SeasonalRenderer seasonal_renderer() const = 0;
 };
 
 struct CaptureStats {

@@ -1,0 +1,177 @@
+#include "dock/drag_ghost_win.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "dock/seasonal_window_win.hpp"
+#include "graphics/solid_icon_win.hpp"
+#include "windowing/test_window_class_win.hpp"
+
+namespace vellora::dock {
+namespace {
+
+using windowing::testing::dock_class_instance;
+using windowing::testing::ex_style;
+using windowing::testing::pump_messages;
+using windowing::testing::window_title;
+
+RECT window_rect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+constexpr LONG_PTR kClickThroughBits =
+    WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+
+void expect_click_through_popup(HWND w) {
+    EXPECT_EQ(ex_style(w) & kClickThroughBits, kClickThroughBits);
+    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    EXPECT_STREQ(cls, L"VelloraHarborlinePrototype");
+}
+
+TEST(DragGhostWindow, HangsOverTheCursorAndFollowsIt) {
+    HICON icon = graphics::testing::argb_icon(32, [](int, int) { return 0xFF3070C0u; });
+    ASSERT_NE(icon, nullptr);
+    auto made = create_drag_icon(dock_class_instance(), PixelPoint{500, 400}, 72,
+                                 DragGhostContent{true, icon, "记事本", true});
+    DestroyIcon(icon);  // the ghost keeps its picture, not the icon
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    DragGhost ghost = std::move(made.value());
+    const HWND w = ghost.window.get();
+    pump_messages();
+
+    EXPECT_EQ(window_title(w), L"Vellora Drag Icon");
+    expect_click_through_popup(w);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_NE(GetForegroundWindow(), w) << "the ghost never takes activation";
+    RECT r = window_rect(w);
+    EXPECT_EQ(r.left, 464);
+    EXPECT_EQ(r.top, 346);
+    EXPECT_EQ(r.right - r.left, 72);
+    EXPECT_EQ(r.bottom - r.top, 72);
+
+    move_drag_icon(ghost, PixelPoint{600, 300});
+    r = window_rect(w);
+    EXPECT_EQ(r.left, 564);
+    EXPECT_EQ(r.top, 246);
+    EXPECT_EQ(r.right - r.left, 72);
+
+    // Moved away behind the ghost's back: the same cursor point does not move it again.
+    SetWindowPos(w, nullptr, 10, 20, 72, 72, SWP_NOACTIVATE | SWP_NOZORDER);
+    move_drag_icon(ghost, PixelPoint{600, 300});
+    r = window_rect(w);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    // Raising it again puts it back where the cursor last left it.
+    place_drag_icon(ghost);
+    r = window_rect(w);
+    EXPECT_EQ(r.left, 564);
+    EXPECT_EQ(r.top, 246);
+    EXPECT_NE(ex_style(w) & WS_EX_TOPMOST, 0);
+
+    destroy_drag_ghost(ghost);
+    EXPECT_FALSE(IsWindow(w));
+    move_drag_icon(ghost, PixelPoint{1, 1});  // a dropped ghost ignores the cursor
+    place_drag_icon(ghost);
+}
+
+TEST(DragGhostWindow, LetterGhostsAndAnIconThatWillNotConvertAreMade) {
+    struct Case {
+        const char* name;
+        DragGhostContent content;
+        std::int32_t size;
+    };
+    // A handle that is no icon: conversion fails and the GDI fallback draws nothing.
+    const HICON bogus = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x1234));
+    const Case cases[] = {
+        {"letter", DragGhostContent{false, nullptr, "Notepad", false}, 36},
+        {"empty_label", DragGhostContent{false, nullptr, "", true}, 36},
+        {"unconvertible_icon", DragGhostContent{true, bogus, "x", false}, 72},
+        {"no_size", DragGhostContent{false, nullptr, "a", false}, 0},
+    };
+    for (const Case& c : cases) {
+        auto made =
+            create_drag_icon(dock_class_instance(), PixelPoint{200, 200}, c.size, c.content);
+        ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().text();
+        const RECT r = window_rect(made.value().window.get());
+        const LONG want = std::max(c.size, 1);
+        EXPECT_EQ(r.right - r.left, want) << c.name;
+        EXPECT_EQ(r.bottom - r.top, want) << c.name;
+    }
+}
+
+TEST(SeasonalWindow, PresentedOnceItShowsAtTheRectangle) {
+    auto made = create_seasonal_window(dock_class_instance(), 300, 38);
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    SeasonalOverlay overlay = std::move(made.value());
+    const HWND w = overlay.window.get();
+    EXPECT_EQ(window_title(w), L"Vellora Dock Seasonal Effects");
+    expect_click_through_popup(w);
+    EXPECT_FALSE(IsWindowVisible(w)) << "hidden until its first picture";
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(overlay.surface.width(), 300);
+
+    int calls = 0;
+    std::int32_t seen_w = 0;
+    std::int32_t seen_h = 0;
+    const SeasonalRenderer render = [&](std::span<std::uint32_t> pixels, std::int32_t width,
+                                        std::int32_t height, const SeasonalRenderParams& params,
+                                        double seconds) {
+        ++calls;
+        seen_w = width;
+        seen_h = height;
+        EXPECT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
+        EXPECT_EQ(params.season, appearance::SeasonKind::Winter);
+        EXPECT_GE(seconds, 0.0);
+        std::fill(pixels.begin(), pixels.end(), 0x80808080u);
+    };
+    SeasonalRenderParams params;
+    params.season = appearance::SeasonKind::Winter;
+    // Another size than the one it was made with: the surface follows the rectangle.
+    const PixelRect rect{120, 500, 520, 557};
+    auto presented = present_seasonal_window(overlay, HWND_TOP, rect, params, render);
+    ASSERT_TRUE(presented.ok()) << presented.error().text();
+    pump_messages();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen_w, 400);
+    EXPECT_EQ(seen_h, 57);
+    EXPECT_EQ(overlay.surface.width(), 400);
+    EXPECT_EQ(overlay.surface.height(), 57);
+    EXPECT_EQ(overlay.surface.pixel(5, 5), 0x80808080u) << "the renderer drew into the surface";
+    EXPECT_TRUE(overlay.shown);
+    EXPECT_TRUE(IsWindowVisible(w));
+    const RECT r = window_rect(w);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 500);
+    EXPECT_EQ(r.right, 520);
+    EXPECT_EQ(r.bottom, 557);
+
+    // The same size again keeps the surface and its pixels' buffer.
+    const std::uint32_t* before = overlay.surface.pixels();
+    ASSERT_TRUE(
+        present_seasonal_window(overlay, HWND_TOP, PixelRect{130, 510, 530, 567}, params, render)
+            .ok());
+    EXPECT_EQ(overlay.surface.pixels(), before);
+    EXPECT_EQ(window_rect(w).left, 130);
+}
+
+TEST(SeasonalWindow, EveryRectangleGetsASurface) {
+    auto made = create_seasonal_window(dock_class_instance(), 0, -3);
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    SeasonalOverlay overlay = std::move(made.value());
+    EXPECT_EQ(overlay.surface.width(), 1);
+    EXPECT_EQ(overlay.surface.height(), 1);
+    ASSERT_TRUE(present_seasonal_window(overlay, HWND_TOP, PixelRect{50, 50, 50, 40}, {}, {}).ok());
+    EXPECT_EQ(overlay.surface.width(), 1);
+    EXPECT_EQ(overlay.surface.height(), 1);
+    EXPECT_EQ(overlay.surface.pixel(0, 0), 0u) << "without a renderer the picture is empty";
+}
+
+}  // namespace
+}  // namespace vellora::dock
