@@ -60,13 +60,21 @@ TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
     for (int step = 1; step <= 8; ++step) {
         move_to(POINT{from.x + (to.x - from.x) * step / 8, from.y});
     }
-    std::this_thread::sleep_for(200ms);
-    // The dragged icon follows the cursor in a window of its own, gone once the drag ends.
-    const HWND ghost = FindWindowW(kDockClass, kGhostTitle);
+    // The dragged icon follows the cursor in a window of its own, gone once the drag ends. It
+    // is drawn when the drag starts, which takes a moment under Wine's software renderer.
+    HWND ghost = nullptr;
+    RECT ghost_rect{};
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+        ghost = FindWindowW(kDockClass, kGhostTitle);
+        if (ghost != nullptr && IsWindowVisible(ghost) && GetWindowRect(ghost, &ghost_rect) &&
+            ghost_rect.left == to.x - 18) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
     ASSERT_NE(ghost, nullptr);
     EXPECT_TRUE(IsWindowVisible(ghost));
-    RECT ghost_rect{};
-    ASSERT_TRUE(GetWindowRect(ghost, &ghost_rect));
     EXPECT_EQ(ghost_rect.right - ghost_rect.left, 36) << "the icon size plus 4";
     EXPECT_EQ(ghost_rect.left, to.x - 18);
     EXPECT_EQ(ghost_rect.top, to.y - 27);
