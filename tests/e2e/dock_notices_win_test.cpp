@@ -82,6 +82,21 @@ TEST(DockNotices, AFlashingChatWindowOpensTheMessagePreviewOnHover) {
         5s))
         << "the chat item's attention notice opens the message preview";
 
+    // "暂不处理" only closes the card: (198, 67)-(274, 89) DIP of the 286 x 96 card.
+    std::this_thread::sleep_for(400ms);  // the card's opening slide has ended
+    RECT card{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(nullptr, kPreviewWindowTitle), &card));
+    const double scale = (card.right - card.left) / 286.0;
+    move_to(POINT{card.left + static_cast<LONG>(236 * scale),
+                  card.top + static_cast<LONG>(78 * scale)});
+    std::this_thread::sleep_for(150ms);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(80ms);
+    send_mouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(eventually([] { return FindWindowW(nullptr, kPreviewWindowTitle) == nullptr; }, 3s))
+        << "the dismiss button closes the message preview";
+    EXPECT_TRUE(IsWindow(app_window)) << "and leaves the chat program alone";
+
     move_to(POINT{0, 0});
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(dock.wait(30s).has_value());
