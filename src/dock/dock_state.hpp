@@ -23,6 +23,7 @@
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
 #include "dock/backdrop_sampling.hpp"
+#include "dock/chat_notices.hpp"
 #include "dock/dock_commands.hpp"
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_notice.hpp"
@@ -126,6 +127,8 @@ struct BasicDockState {
     // --- Commands and notices -----------------------------------------------------------------
     CommandState commands;
     std::optional<DockNotice> notice;
+    // The notification list, the seen notices, front times and the bell's read in flight.
+    ChatNoticeState notices;
 
     // --- Timers -------------------------------------------------------------------------------
     Instant started{};
@@ -156,6 +159,7 @@ struct BasicDockState {
         items = ItemModel{};
         pin_resolver = {};
         close_app_requests.clear();
+        notices = ChatNoticeState{};
         icons.reset();
         springs.clear();
         frames.clear();

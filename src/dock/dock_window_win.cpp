@@ -12,6 +12,7 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "dock/backdrop_sampling_win.hpp"
+#include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter_win.hpp"
@@ -84,7 +85,7 @@ class DockRefresh final : public RefreshServices {
     void close_quick_controls() override { state_.services.quick_controls->close(); }
     void cancel_all_recipe_runs() override { lighting::cancel_all_recipe_runs(); }
     void sync_main_window() override { dock::sync_main_window(run_); }
-    bool note_foreground_app() override { return false; }
+    bool note_foreground_app() override { return dock::note_foreground_app(run_); }
     bool start_scan_worker(std::vector<appearance::App> pins, bool show_wallpaper_engine,
                            Sender<shell::ScanResult> reply) override {
         return start_window_scan_thread(std::move(pins), show_wallpaper_engine,
@@ -227,7 +228,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     bool tray_overflow_open() override { return state_.services.panels->tray_overflow_open(); }
     Result<void> refresh_tray_overflow() override { return {}; }
     bool any_popup_open() override {
-        return menu_or_panel_open(run_) ||
+        return menu_or_panel_open(run_) || run_.message_preview.has_value() ||
                (state_.window_preview && window_preview_shown(*state_.window_preview));
     }
     std::optional<Instant> hover_pause() override { return state_.hover_pause; }
@@ -266,9 +267,12 @@ class DockHost final : public TickHost, public ShellHookHost {
         GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &pid);
         return pid;
     }
-    bool is_chat_app_process(std::uint32_t) override { return false; }
+    bool is_chat_app_process(std::uint32_t process_id) override {
+        return dock::is_chat_app_process(run_, process_id);
+    }
+    // The chat badge tracker is not in this build: nothing to tell it.
     void note_tracker_flash(Instant) override {}
-    bool note_foreground_app() override { return false; }
+    bool note_foreground_app() override { return dock::note_foreground_app(run_); }
 
   private:
     const appearance::Preferences& prefs() const { return state_.settings.preferences; }
@@ -306,6 +310,13 @@ DockFrameInput frame_input(const DockRun& run) {
         p.state = item.state;
         p.hop = item_launch_hop(s.launches, item.Id, at);
         p.dragged = dragging && s.pointer.drag->item_id == item.Id;
+        if (item.Id == shell::kOverflowItemId) {
+            p.notice = std::ranges::any_of(s.items.items.overflow, [&](const shell::DockItem& o) {
+                return item_notice(run, o).kind != NoticeState::Kind::None;
+            });
+        } else {
+            p.notice = item_notice(run, item).kind != NoticeState::Kind::None;
+        }
         if (s.icons) {
             if (const auto entry = s.icons->find(item.Id);
                 entry != s.icons->end() &&
@@ -400,7 +411,7 @@ Result<void> paint_dock(DockRun& run) {
     if (!painted.ok()) {
         return std::move(painted).error().with_context("painting the dock");
     }
-    return {};
+    return refresh_message_preview(run);
 }
 
 void update_seasonal_overlay(DockRun& run, Instant now) {
@@ -610,6 +621,9 @@ WindowRole window_role(const DockRun& run, HWND window) {
     if (run.state.window_preview && window == window_preview_handle(*run.state.window_preview)) {
         return WindowRole::window_preview;
     }
+    if (window == message_preview_window(run)) {
+        return WindowRole::message_preview;
+    }
     if (const auto role = popup_window_role(run, window)) {
         return *role;
     }
@@ -627,6 +641,7 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
         case RouteAction::shell_hook: {
             const ShellHookOutcome outcome = handle_shell_hook(
                 msg.wParam, static_cast<shell::WindowHandle>(msg.lParam), now(), run.flashes, host);
+            sync_flashing_windows(run);
             if (outcome.spawn_scan) {
                 host.spawn_window_scan();
             }
@@ -689,6 +704,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
             return LoopEnd::go_on;
         case RouteAction::capture_changed:
             VELLORA_TRY(on_capture_changed(run));
+            return LoopEnd::go_on;
+        case RouteAction::message_preview:
+            VELLORA_TRY(on_message_preview_message(run, msg));
             return LoopEnd::go_on;
         case RouteAction::blit_window_preview:
             blit_window_preview(*s.window_preview);

@@ -19,6 +19,7 @@
 #include "dock/dock_state.hpp"
 #include "dock/drag_ghost_win.hpp"
 #include "dock/frame_tick.hpp"
+#include "dock/message_preview_win.hpp"
 #include "dock/message_routing.hpp"
 #include "dock/popup_set_win.hpp"
 #include "dock/render_resources_win.hpp"
@@ -69,6 +70,7 @@ struct DockRun {
     // The popups, the caption and the drag ghost go before the state's windows.
     PopupSet popups;
     HoverCaption caption;
+    std::optional<MessagePreview> message_preview;
     DragGhost drag_ghost;
     std::optional<SeasonalOverlay> seasonal;
     Instant seasonal_due{};  // the seasonal step's next picture

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "dock/chat_notices_win.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/hover_caption.hpp"
 #include "dock/hover_intents.hpp"
@@ -61,10 +62,13 @@ bool settings_window_visible(const DockRun& run) {
     return window != nullptr && IsWindowVisible(window);
 }
 
-// Chat notices open the message preview, which this build does not have yet: no item counts
-// as having one, so the intents go on to the media card and the window chooser.
-bool item_has_chat_notice(const DockRun&, std::size_t) {
-    return false;
+// An item with a notice opens the message preview first.
+bool item_has_chat_notice(const DockRun& run, std::size_t slot) {
+    const auto& visible = run.state.items.items.visible;
+    if (slot == 0 || slot > visible.size()) {
+        return false;
+    }
+    return item_notice(run, visible[slot - 1]).kind != NoticeState::Kind::None;
 }
 
 SlotFacts facts_of_slot(const DockRun& run, std::size_t slot, const MediaSource& media) {
@@ -78,8 +82,11 @@ bool previews_showing(const DockState& s) {
            s.window_preview->animation.state != shell::PreviewAnimation::State::Closing;
 }
 
-HoverPopupKind popup_shown(const DockState& s) {
-    return previews_showing(s) ? HoverPopupKind::window_previews : HoverPopupKind::none;
+HoverPopupKind popup_shown(const DockRun& run) {
+    if (run.message_preview) {
+        return HoverPopupKind::message_preview;
+    }
+    return previews_showing(run.state) ? HoverPopupKind::window_previews : HoverPopupKind::none;
 }
 
 void set_preview_frame(DockState& s, std::optional<std::size_t> slot) {
@@ -95,15 +102,21 @@ const DockIconEntry* cached_icon(const DockState& s, std::string_view id) {
     return found == s.icons->end() ? nullptr : &found->second;
 }
 
-// The message preview and the media card are not in this build: neither opens, and the
-// intent goes on to the next choice.
-bool open_hover_card(DockRun&, HoverPopupKind, std::size_t) {
+// The media card is not in this build: it never opens, and the intent goes on to the next
+// choice.
+bool open_hover_card(DockRun& run, HoverPopupKind kind, std::size_t slot) {
+    if (kind == HoverPopupKind::message_preview) {
+        return open_message_preview(run, slot);
+    }
     return false;
 }
 
 bool carry_out_intent(DockRun& run, const IntentPlan& plan, Instant now) {
     DockState& s = run.state;
     HoverPopupKind opened = HoverPopupKind::none;
+    if (plan.close_message_preview) {
+        close_message_preview(run);
+    }
     if (plan.try_message_preview &&
         open_hover_card(run, HoverPopupKind::message_preview, plan.slot)) {
         opened = HoverPopupKind::message_preview;
@@ -156,8 +169,12 @@ bool update_hover(DockRun& run, Instant now, double step_seconds) {
             facts.slot = facts_of_slot(run, facts.hit->slot, media);
         }
     }
-    facts.shown = popup_shown(s);
-    if (facts.shown == HoverPopupKind::window_previews) {
+    facts.shown = popup_shown(run);
+    if (facts.shown == HoverPopupKind::message_preview) {
+        // A card that cannot be redrawn this time counts as not under the cursor.
+        const Result<bool> over = track_message_preview(run, cursor);
+        facts.cursor_over_popup = over.ok() && over.value();
+    } else if (facts.shown == HoverPopupKind::window_previews) {
         (void)update_preview_hover(*s.window_preview, cursor, false);
         facts.cursor_over_popup = preview_contains(*s.window_preview, cursor);
     }
@@ -183,6 +200,7 @@ void open_window_chooser(DockRun& run, std::size_t slot) {
     DockState& s = run.state;
     const Instant now = system_clock().now();
     hide_caption(run);
+    close_message_preview(run);
     s.hover_pause = now + kHoverSuppression;
     s.hover.close_mode_windows.reset();
 
@@ -232,6 +250,7 @@ void open_window_chooser(DockRun& run, std::size_t slot) {
 
 void close_previews(DockRun& run) {
     DockState& s = run.state;
+    close_message_preview(run);
     if (previews_showing(s)) {
         shell::begin_preview_close(*s.window_preview, system_clock().now());
     }
@@ -253,7 +272,7 @@ Result<void> update_caption(DockRun& run, PixelPoint window_position) {
     CaptionConditions c;
     c.busy = context_menu_open(run) || s.services.quick_controls->state().has_value() ||
              s.services.panels->status_panel_open() || s.services.panels->tray_overflow_open() ||
-             previews_showing(s);
+             previews_showing(s) || run.message_preview.has_value();
     c.hovered_slot = slot;
     c.right_press = s.pointer.right_press.has_value();
     c.slide_in_running = s.slide_in_offset != 0;

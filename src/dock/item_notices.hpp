@@ -24,6 +24,7 @@ struct NoticeEntry {
     std::string app_display_name;
     std::string title;
     std::optional<std::string> preview;
+    std::string body;  // the notice's text below its title
 };
 
 // What a notification is matched against: the item, the app user model id its launch item names

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/hover_win.hpp"
@@ -164,7 +165,11 @@ class RunOverlay final : public OverlayHost {
     explicit RunOverlay(DockRun& run) : run_(run), s_(run.state), p_(run.popups) {}
 
     bool poll_unread_badge(Instant now) override {
-        return s_.services.panels->poll_unread_badge(now);
+        const bool changed = s_.services.panels->poll_unread_badge(now);
+        if (changed) {
+            bell_due_now(run_, now);
+        }
+        return changed;
     }
     // The guard service reports no end of its own while it runs.
     Result<bool> poll_taskbar_guard() override { return false; }
@@ -211,7 +216,13 @@ class RunOverlay final : public OverlayHost {
     }
     // The panels tick inside their services.
     Result<bool> tick_quick_controls(Instant) override { return false; }
-    Result<bool> tick_status_panel(Instant) override { return false; }
+    // The status panel reads its own list inside its service; without it the bell reads.
+    Result<bool> tick_status_panel(Instant now) override {
+        if (s_.services.panels->status_panel_open()) {
+            return false;
+        }
+        return tick_bell(run_, now);
+    }
     Result<void> tick_tray_overflow(Instant) override { return {}; }
     bool popup_open() override { return menu_or_panel_open(run_); }
     Result<void> status_panel_hover() override { return {}; }

@@ -16,6 +16,7 @@
 #include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
+#include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter.hpp"
@@ -66,8 +67,7 @@ DockStartSteps start_steps(DockRun& run) {
         const auto data_folder =
             dock_data_folder(o.data_dir, appearance::local_app_data_from_environment());
         const auto style = dock_style_file(o.style_file, appearance::current_executable_path());
-        // Read now so a damaged file is known at start; the notices that use it come later.
-        (void)read_seen_notices(data_folder);
+        s.notices.seen = read_seen_notices(data_folder);
         s.settings = appearance::new_settings_store(data_folder, style);
         return {};
     };
@@ -191,6 +191,7 @@ DockStartSteps start_steps(DockRun& run) {
             s.services.quick_controls->start_device_refresh();
         }
         s.next_unread_badge_check = s.started + std::chrono::seconds(12);
+        start_bell(run, s.started);
         s.launch_at_login = app_runtime::autostart_enabled();
     };
     steps.first_passes = [&]() -> Result<void> {
@@ -214,7 +215,7 @@ DockStartSteps start_steps(DockRun& run) {
         s.rest_frames = s.frames;
         return place_dock_windows(run, false);
     };
-    steps.note_foreground_app = [] {};
+    steps.note_foreground_app = [&run] { (void)note_foreground_app(run); };
     steps.create_runtime_window = [&]() -> Result<void> {
         auto runtime = app_runtime::create_runtime_window(run.instance, dock_logo_png());
         if (!runtime.ok()) {

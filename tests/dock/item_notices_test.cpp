@@ -31,11 +31,8 @@ shell::DockItem item(std::string id, std::string name, std::string launch,
 NoticeEntry notice(std::uint32_t id, std::optional<std::string> app_id, std::string app_name,
                    std::string title, std::optional<std::string> preview = std::nullopt,
                    std::uint64_t created = 100) {
-    return NoticeEntry{{id, created},
-                       std::move(app_id),
-                       std::move(app_name),
-                       std::move(title),
-                       std::move(preview)};
+    return NoticeEntry{{id, created},    std::move(app_id),  std::move(app_name),
+                       std::move(title), std::move(preview), {}};
 }
 
 shell::DockItem wechat() {
