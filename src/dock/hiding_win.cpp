@@ -203,6 +203,7 @@ RevealHolds reveal_holds(const DockRun& run) {
     h.quick_controls_open = s.services.quick_controls->state().has_value();
     h.status_panel_open = s.services.panels->status_panel_open();
     h.tray_overflow_open = s.services.panels->tray_overflow_open();
+    h.message_preview_open = run.message_preview.has_value();
     h.hover_intent_pending = s.hover.hovered_frame.has_value();
     h.window_preview_shown =
         s.window_preview && shell::window_preview_shown(*s.window_preview) &&
