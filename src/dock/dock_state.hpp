@@ -32,6 +32,7 @@
 #include "dock/pointer_input.hpp"
 #include "dock/scan_apply.hpp"
 #include "dock/services.hpp"
+#include "dock/system_area.hpp"
 #include "shell/shell_jobs.hpp"
 
 namespace vellora::dock {
@@ -115,6 +116,14 @@ struct BasicDockState {
 
     // --- Hover intents ------------------------------------------------------------------------
     HoverState hover;
+
+    // --- Start menu and media commands (the system area) --------------------------------------
+    // A Start click keeps the Start button highlighted and hover off until this passes or the
+    // Start menu shows.
+    std::optional<Instant> start_menu_expected_until;
+    bool start_menu_open = false;
+    // The play/pause state a media command asked for, and when the last command went out.
+    MediaCommandRecord media_commands;
 
     // --- Commands and notices -----------------------------------------------------------------
     CommandState commands;

@@ -29,6 +29,7 @@
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
 #include "dock/status_snapshot.hpp"
+#include "dock/system_area_win.hpp"
 #include "graphics/dc_render_target_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "shell/icons_win.hpp"
@@ -196,6 +197,8 @@ class DockHost final : public TickHost, public ShellHookHost {
         f.quick_controls_open = state_.services.quick_controls->state().has_value();
         f.status_panel_open = state_.services.panels->status_panel_open();
         f.tray_overflow_open = state_.services.panels->tray_overflow_open();
+        f.start_menu_request_pending = start_menu_expected(state_.start_menu_expected_until, now());
+        f.start_menu_shown = state_.start_menu_open;
         return f;
     }
     bool update_hover(Instant t, double step_seconds) override {
@@ -310,13 +313,24 @@ DockFrameInput frame_input(const DockRun& run) {
     if (const auto drop = current_drop_slot(run)) {
         in.drop_marker = drop->marker_x;
     }
+    const bool start_menu_target = run.popups.menu &&
+                                   run.popups.anchor.kind == MenuTargetKind::item_frame &&
+                                   run.popups.anchor.frame == 0;
+    in.start_highlight = s.start_menu_open ||
+                         start_menu_expected(s.start_menu_expected_until, at) || start_menu_target;
     return in;
 }
 
 Result<void> draw_and_present(DockRun& run) {
     DockState& s = run.state;
     const DockFrameInput input = frame_input(run);
-    auto drawn = draw_dock_frame(*s.renderer, input);
+    DockPaintHooks hooks;
+    const SystemAreaPaintInput system_area = system_area_paint_input(run, media_source(run));
+    hooks.system_area = [&](graphics::Canvas& canvas) {
+        // The canvas keeps the area's failure and ends the frame with it.
+        (void)paint_system_area(canvas, system_area, s.renderer->resources);
+    };
+    auto drawn = draw_dock_frame(*s.renderer, input, hooks);
     if (!drawn.ok()) {
         return std::move(drawn).error();
     }

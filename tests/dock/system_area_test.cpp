@@ -116,8 +116,8 @@ TEST_P(SystemAreaAtScale, EachCellStartsAtItsLeftEdgeAndEndsBeforeTheNext) {
         EXPECT_EQ(hit_test_system_area(g, c.media, c.bell, just_before(g, c.dx, 0)), c.before)
             << c.what;
     }
-    // Media buttons and the bell answer only while they are shown.
-    EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 150, 0)), kNoSystemButton);
+    // Where the hidden media buttons and bell would be, the clock answers.
+    EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 150, 0)), kClockButton);
     EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 140, 0)), kClockButton);
 }
 
@@ -139,9 +139,14 @@ TEST_P(SystemAreaAtScale, TheClockReachesHigherThanTheStripAndTheStripHigherThan
     EXPECT_EQ(hit_test_system_area(g, false, false, beyond(150, 16)), kClockButton);
     EXPECT_EQ(hit_test_system_area(g, false, false, within(150, 18)), kClockButton);
     EXPECT_EQ(hit_test_system_area(g, false, false, beyond(150, 18)), kNoSystemButton);
-    // Below the line the same half heights hold.
-    EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 150, 18)), kClockButton);
-    EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 225, 17)), kNoSystemButton);
+    // Below the line the same half heights hold: the lowest pixel within 18, and one within 17
+    // but beyond 16.
+    PixelPoint low = at_or_after(g, 150, 0);
+    low.y = static_cast<std::int32_t>(std::floor(g.window.y + (g.content_y + kCy + 18) * g.scale));
+    EXPECT_EQ(hit_test_system_area(g, false, false, low), kClockButton);
+    low.y += 1;
+    EXPECT_EQ(hit_test_system_area(g, false, false, low), kNoSystemButton);
+    EXPECT_EQ(hit_test_system_area(g, false, false, at_or_after(g, 225, 16.5)), kNoSystemButton);
 }
 
 TEST(SystemAreaTable, TheAreaBeginsWhereTheItemStripEndsLessAtMostFourDip) {
