@@ -35,6 +35,7 @@
 #include "dock/scan_apply.hpp"
 #include "dock/services.hpp"
 #include "dock/spectrum_strip.hpp"
+#include "dock/system_area.hpp"
 #include "shell/shell_jobs.hpp"
 
 namespace vellora::dock {
@@ -123,6 +124,14 @@ struct BasicDockState {
 
     // --- Music strip --------------------------------------------------------------------------
     WaveState wave;
+
+    // --- Start menu and media commands (the system area) --------------------------------------
+    // A Start click keeps the Start button highlighted and hover off until this passes or the
+    // Start menu shows.
+    std::optional<Instant> start_menu_expected_until;
+    bool start_menu_open = false;
+    // The play/pause state a media command asked for, and when the last command went out.
+    MediaCommandRecord media_commands;
 
     // --- Commands and notices -----------------------------------------------------------------
     CommandState commands;

@@ -33,6 +33,7 @@
 #include "dock/scan_apply_win.hpp"
 #include "dock/spectrum_strip_win.hpp"
 #include "dock/status_snapshot.hpp"
+#include "dock/system_area_win.hpp"
 #include "graphics/dc_render_target_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "shell/icons_win.hpp"
@@ -205,6 +206,8 @@ class DockHost final : public TickHost, public ShellHookHost {
         f.quick_controls_open = state_.services.quick_controls->state().has_value();
         f.status_panel_open = state_.services.panels->status_panel_open();
         f.tray_overflow_open = state_.services.panels->tray_overflow_open();
+        f.start_menu_request_pending = start_menu_expected(state_.start_menu_expected_until, now());
+        f.start_menu_shown = state_.start_menu_open;
         return f;
     }
     bool update_hover(Instant t, double step_seconds) override {
@@ -332,6 +335,11 @@ DockFrameInput frame_input(const DockRun& run) {
         in.drop_marker = drop->marker_x;
     }
     in.show_wave = wave_strip_shown(run);
+    const bool start_menu_target = run.popups.menu &&
+                                   run.popups.anchor.kind == MenuTargetKind::item_frame &&
+                                   run.popups.anchor.frame == 0;
+    in.start_highlight = s.start_menu_open ||
+                         start_menu_expected(s.start_menu_expected_until, at) || start_menu_target;
     return in;
 }
 
@@ -341,6 +349,11 @@ Result<void> draw_and_present(DockRun& run) {
     DockPaintHooks hooks;
     hooks.wave_layer = [&](graphics::Canvas& canvas, const graphics::RectF& strip) {
         (void)paint_wave_layer(canvas, wave_layer_input(run, strip));
+    };
+    const SystemAreaPaintInput system_area = system_area_paint_input(run, media_source(run));
+    hooks.system_area = [&](graphics::Canvas& canvas) {
+        // The canvas keeps the area's failure and ends the frame with it.
+        (void)paint_system_area(canvas, system_area, s.renderer->resources);
     };
     auto drawn = draw_dock_frame(*s.renderer, input, hooks);
     if (!drawn.ok()) {

@@ -11,6 +11,7 @@
 #include "dock/magnification.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "dock/system_area_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -41,17 +42,6 @@ HoverHit hover_hit(const DockRun& run, POINT point) {
 }
 
 // --- Facts ------------------------------------------------------------------------------------
-
-MediaSource media_source(const DockRun& run) {
-    const MediaService& media = *run.state.services.media;
-    MediaSource source;
-    source.known = media.has_session();
-    if (source.known) {
-        source.app_id = media.source_key();
-        source.window_title = media.title().value_or("");
-    }
-    return source;
-}
 
 HWND settings_window(const DockRun& run) {
     return reinterpret_cast<HWND>(run.state.services.settings_window->window_handle());
@@ -149,6 +139,17 @@ bool all_windows_minimized(const shell::DockItem& item) {
 
 }  // namespace
 
+MediaSource media_source(const DockRun& run) {
+    const MediaService& media = *run.state.services.media;
+    MediaSource source;
+    source.known = media.has_session();
+    if (source.known) {
+        source.app_id = media.source_key();
+        source.window_title = media.title().value_or("");
+    }
+    return source;
+}
+
 bool update_hover(DockRun& run, Instant now, double step_seconds) {
     DockState& s = run.state;
     POINT cursor{};
@@ -164,7 +165,7 @@ bool update_hover(DockRun& run, Instant now, double step_seconds) {
                          GetAncestor(WindowFromPoint(cursor), GA_ROOT) != dock;
     if (window && !covered) {
         facts.hit = hover_hit(run, cursor);
-        facts.system_button = system_button_at_point(run, PixelPoint{cursor.x, cursor.y});
+        facts.system_button = hit_test_system_area(run, PixelPoint{cursor.x, cursor.y});
         if (facts.hit->found) {
             facts.slot = facts_of_slot(run, facts.hit->slot, media);
         }

@@ -6,11 +6,14 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "base/geometry.hpp"
+#include "dock/hover_intents.hpp"
 
 namespace vellora::dock {
 
 struct DockRun;
 
+// The dock's record of the media source, as the media service reports it now.
+MediaSource media_source(const DockRun& run);
 // The hover step of the tick; true when anything changed.
 bool update_hover(DockRun& run, Instant now, double step_seconds);
 // Opens the window previews for the item at the slot (slot >= 1).

@@ -1,7 +1,6 @@
 #include "dock/pointer_input.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -104,39 +103,6 @@ ItemHit hit_test_item(const PointerGeometry& g, std::span<const ItemFrame> live,
         return ItemHit{true, *slot, p.x};
     }
     return ItemHit{false, 0, inside_strip(g, p) ? p.x : std::numeric_limits<double>::infinity()};
-}
-
-std::uint8_t system_button_at(const PointerGeometry& g, bool media_shown, bool bell_shown,
-                              PixelPoint point) noexcept {
-    const DipPoint p = to_content_dip(g, point);
-    const double x = p.x - strip_width(g);
-    const double dy = p.y - (g.bar_height - 2) / 2;
-    const double m = media_shown ? 227 : 0;
-    const double h = m + 35 + (bell_shown ? 134 : 100);
-    struct Button {
-        std::uint8_t id;
-        double from;
-        double to;
-        double half;
-        bool shown;
-    };
-    const std::array<Button, 9> table{{
-        {0, 142, 166, 15, media_shown},
-        {1, 166, 194, 15, media_shown},
-        {2, 194, 218, 15, media_shown},
-        {3, m + 4, m + 34, 15, true},
-        {4, m + 38, m + 68, 15, true},
-        {5, m + 73, m + 128, 15, true},
-        {6, m + 132, m + 162, 15, bell_shown},
-        {7, h, h + 76, 18, true},
-        {8, h + 84, h + 100, 16, true},
-    }};
-    for (const Button& b : table) {
-        if (b.shown && b.from <= x && x < b.to && std::abs(dy) <= b.half) {
-            return b.id;
-        }
-    }
-    return kNoSystemButton;
 }
 
 bool item_press_allowed(std::size_t slot, std::string_view item_id) noexcept {

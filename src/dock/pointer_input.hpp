@@ -18,17 +18,13 @@
 #include "base/geometry.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_metrics.hpp"
+#include "dock/system_button.hpp"
 #include "shell/dock_item.hpp"
 
 namespace vellora::dock {
 
 // What the current left press began on.
 enum class PressedKind : std::uint8_t { nothing, item, system_button };
-
-// The system-area buttons a press or a drag cares about (the full table lives with the system
-// area; see `system_button_at`).
-inline constexpr std::uint8_t kNoSystemButton = 255;
-inline constexpr std::uint8_t kTrayOverflowButton = 3;
 
 // The slot under a point. `x` is the point's DIP x from the content origin, or +infinity when
 // the point lies off the item strip and no frame holds it (the bar then relaxes).
@@ -105,11 +101,6 @@ DipPoint to_content_dip(const PointerGeometry& g, PixelPoint point) noexcept;
 // frames holding the point the nearest centre wins; a tie keeps the earlier slot.
 ItemHit hit_test_item(const PointerGeometry& g, std::span<const ItemFrame> live,
                       std::span<const ItemFrame> rest, PixelPoint point) noexcept;
-
-// The system-area button under a point (255 none); media buttons only while the media section
-// shows, the bell only while it is on.
-std::uint8_t system_button_at(const PointerGeometry& g, bool media_shown, bool bell_shown,
-                              PixelPoint point) noexcept;
 
 // --- Press ------------------------------------------------------------------------------------
 

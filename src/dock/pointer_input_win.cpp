@@ -17,6 +17,7 @@
 #include "dock/pin_actions_win.hpp"
 #include "dock/pointer_input.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "dock/system_area_win.hpp"
 #include "pins/pin_edits.hpp"
 #include "shell/activation.hpp"
 #include "shell/process_info_win.hpp"
@@ -50,22 +51,6 @@ bool escape_held() {
     return GetAsyncKeyState(VK_ESCAPE) < 0;
 }
 
-PointerGeometry pointer_geometry(const DockRun& run) {
-    const DockState& s = run.state;
-    PointerGeometry g;
-    RECT rect{};
-    const HWND dock = dock_hwnd(run);
-    g.window = dock != nullptr && GetWindowRect(dock, &rect) ? PixelPoint{rect.left, rect.top}
-                                                             : s.rectangle.origin;
-    g.scale = s.scale;
-    g.content_x = s.rectangle.content_x_dip;
-    g.content_y = s.rectangle.bar_top_dip;
-    g.items_width = s.metrics.items_width;
-    g.bar_height = s.metrics.bar_height;
-    g.horizontal_padding = s.settings.appearance.horizontalPadding;
-    return g;
-}
-
 // The message's point on the screen; the cursor position recorded with the message when the
 // client point cannot be converted.
 PixelPoint lparam_to_screen_point(const MSG& msg) {
@@ -88,9 +73,8 @@ ItemHit hit_at(const DockRun& run, PixelPoint point) {
     return hit_test_item(pointer_geometry(run), run.state.frames, run.state.rest_frames, point);
 }
 
-std::uint8_t system_button_under(const DockRun& run, PixelPoint point) {
-    return system_button_at(pointer_geometry(run), run.state.items.media_shown,
-                            run.state.settings.preferences.ShowNotificationBell, point);
+SystemButton system_button_under(const DockRun& run, PixelPoint point) {
+    return hit_test_system_area(run, point);
 }
 
 const shell::DockItem* item_at_slot(const DockRun& run, std::size_t slot) {
@@ -299,22 +283,6 @@ Result<void> preview_click(DockRun& run, PixelPoint point) {
     return {};
 }
 
-// The Start button's click: a click that only closed the Start menu stops there; otherwise the
-// Windows key (or the shell's task-list command) opens it.
-void click_start(DockRun& run) {
-    DockState& s = run.state;
-    if (s.window_preview) {
-        shell::hide_window_preview(*s.window_preview);
-    }
-    close_previews(run);
-    if (std::exchange(s.pointer.start_was_foreground_at_press, false) &&
-        !start_placement::is_start_menu_window(GetForegroundWindow())) {
-        return;
-    }
-    hide_caption(run);
-    (void)start_placement::open_start_by_key();
-}
-
 Result<void> on_item_click(DockRun& run, HWND window, PixelPoint point) {
     DockState& s = run.state;
     if (s.window_preview && window == shell::window_preview_handle(*s.window_preview) &&
@@ -338,12 +306,12 @@ Result<void> on_item_click(DockRun& run, HWND window, PixelPoint point) {
     }
     switch (decide_item_click(facts)) {
         case ClickAction::nothing:
+            return {};
         case ClickAction::media_button:
-            // The media buttons reach the player through the media worker, which this build
-            // does not have yet: its service reports no session, so nothing is sent.
+            send_media_card_command(run, facts.system_button, media_source(run));
             return {};
         case ClickAction::start_menu:
-            click_start(run);
+            open_start_menu(run);
             return {};
         case ClickAction::launch_tray_item:
             if (!launch_item(run, *item, false)) {
@@ -379,12 +347,28 @@ void close_panels(DockRun& run) {
 
 }  // namespace
 
+PointerGeometry pointer_geometry(const DockRun& run) {
+    const DockState& s = run.state;
+    PointerGeometry g;
+    RECT rect{};
+    const HWND dock = dock_hwnd(run);
+    g.window = dock != nullptr && GetWindowRect(dock, &rect) ? PixelPoint{rect.left, rect.top}
+                                                             : s.rectangle.origin;
+    g.scale = s.scale;
+    g.content_x = s.rectangle.content_x_dip;
+    g.content_y = s.rectangle.bar_top_dip;
+    g.items_width = s.metrics.items_width;
+    g.bar_height = s.metrics.bar_height;
+    g.horizontal_padding = s.settings.appearance.horizontalPadding;
+    return g;
+}
+
 Result<void> on_left_press(DockRun& run, const MSG& msg) {
     DockState& s = run.state;
     s.pointer.press_consumed = false;
     const PixelPoint point = lparam_to_screen_point(msg);
     const ItemHit hit = hit_at(run, point);
-    const std::uint8_t button = system_button_under(run, point);
+    const SystemButton button = system_button_under(run, point);
     LeftPressFacts facts;
     facts.context_menu_open = context_menu_open(run);
     facts.quick_controls_open = s.services.quick_controls->state().has_value();
@@ -446,9 +430,14 @@ Result<void> on_left_release(DockRun& run, const MSG& msg) {
         VELLORA_TRY(refresh_dock_now(run));
         return paint_dock(run);
     }
-    // The system area's own buttons (tray overflow, input method, quick controls, bell, clock,
-    // show desktop) are handled by the system area once it is built; until then a click there
-    // only closes the panels, as a click on the bar does.
+    // The system area's own buttons take the click first; the rest of the bar closes the
+    // menus and panels before the item click.
+    if (msg.hwnd != nullptr && msg.hwnd == dock_hwnd(run)) {
+        VELLORA_ASSIGN_OR_RETURN(const bool handled, on_system_area_click(run, point));
+        if (handled) {
+            return paint_dock(run);
+        }
+    }
     close_context_menus(run);
     close_panels(run);
     VELLORA_TRY(on_item_click(run, msg.hwnd, point));
@@ -602,10 +591,6 @@ std::optional<DropSlot> current_drop_slot(const DockRun& run) {
 
 ItemHit item_hit_at(const DockRun& run, PixelPoint point) {
     return hit_at(run, point);
-}
-
-std::uint8_t system_button_at_point(const DockRun& run, PixelPoint point) {
-    return system_button_under(run, point);
 }
 
 }  // namespace vellora::dock

@@ -25,9 +25,10 @@ Result<void> on_drop_files(DockRun& run, const MSG& msg);
 Result<void> on_escape(DockRun& run);
 Result<void> on_capture_changed(DockRun& run);
 
-// The item and the system-area button under a screen point, as the dock lays them out now.
+// The dock window's place and the bar's measures, as the dock lays them out now.
+PointerGeometry pointer_geometry(const DockRun& run);
+// The item under a screen point.
 ItemHit item_hit_at(const DockRun& run, PixelPoint point);
-std::uint8_t system_button_at_point(const DockRun& run, PixelPoint point);
 
 // Every tick.
 Result<bool> poll_dock_drag(DockRun& run, Instant now);

@@ -14,6 +14,7 @@
 #include "dock/launch_tracking_win.hpp"
 #include "dock/menu_models_win.hpp"
 #include "dock/placement_win.hpp"
+#include "dock/system_area_win.hpp"
 #include "shell/icons_win.hpp"
 
 namespace vellora::dock {
@@ -226,9 +227,9 @@ class RunOverlay final : public OverlayHost {
     Result<void> tick_tray_overflow(Instant) override { return {}; }
     bool popup_open() override { return menu_or_panel_open(run_); }
     Result<void> status_panel_hover() override { return {}; }
-    // The system area's buttons are hit-tested by the dock's pointer handling, which keeps the
-    // hovered one.
-    bool update_hovered_system_button() override { return false; }
+    bool update_hovered_system_button() override {
+        return dock::update_hovered_system_button(run_);
+    }
     OverlayInputFacts read_input() override {
         const ButtonKeys buttons =
             button_keys(GetSystemMetrics(SM_SWAPBUTTON) != 0, VK_LBUTTON, VK_RBUTTON);

@@ -27,6 +27,9 @@ class TaskbarGuardService {
     virtual ~TaskbarGuardService() = default;
     virtual bool running() const = 0;
     virtual Result<void> set_taskbar_hidden(bool hidden) = 0;
+    // Asks the guard to open the Start menu beside the dock; true when the request went out.
+    // A guard that cannot take the request leaves the Start button to its fallbacks.
+    virtual bool signal_start_menu() { return false; }
     // Restores the taskbar and ends the guard; called when the dock state is released.
     virtual void stop() = 0;
 };
@@ -69,6 +72,10 @@ class MediaService {
     virtual bool playing() const = 0;
     virtual std::optional<std::string> title() const = 0;
     virtual void forget_session() = 0;
+    // Sends a transport command (0 previous, 1 play/pause, 2 next) to the session's player;
+    // `playing` is the state the dock shows. True when the command was sent; a service without
+    // a media worker sends nothing.
+    virtual bool post_command(std::uint8_t /*button*/, bool /*playing*/) { return false; }
     virtual std::optional<CaptureStats> capture_stats() const = 0;
     // The media source's process, the audio capture's target; 0 without a source.
     virtual std::uint32_t source_process_id() const = 0;

@@ -320,20 +320,6 @@ TEST(WindowClose, ShellHostWindowsAreNeverClosed) {
     EXPECT_FALSE(is_shell_host_window("Notepad", std::nullopt));
 }
 
-TEST(SystemArea, ButtonsUnderThePoint) {
-    const PointerGeometry g = geometry(1);
-    const double sx = 330 - 4;
-    const double cy = (56 - 2) / 2.0;
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 4, cy)), kTrayOverflowButton);
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 34, cy)), kNoSystemButton);
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 135, cy - 17)), 7);
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 219, cy - 17)), kNoSystemButton);
-    EXPECT_EQ(system_button_at(g, false, false, screen(g, sx + 130, cy)), kNoSystemButton);
-    EXPECT_EQ(system_button_at(g, true, false, screen(g, sx + 150, cy)), 0);
-    EXPECT_EQ(system_button_at(g, true, true, screen(g, sx + 227 + 140, cy)), 6);
-    EXPECT_EQ(system_button_at(g, true, true, screen(g, sx + 396, cy)), 7);
-}
-
 TEST(Click, TheActionOfALeftClick) {
     const auto on = [](std::size_t slot, std::string_view id, std::size_t windows = 0,
                        bool chat = false, bool foreground = false) {

@@ -1,0 +1,230 @@
+#include "dock/system_area_win.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "dock/dock_commands_win.hpp"
+#include "dock/dock_metrics.hpp"
+#include "dock/dock_window_win.hpp"
+#include "dock/hover_win.hpp"
+#include "dock/item_notices.hpp"
+#include "dock/menu_models_win.hpp"
+#include "dock/pointer_input_win.hpp"
+#include "dock/popup_lifecycle_win.hpp"
+#include "dock/status_snapshot_win.hpp"
+#include "menus/context_menu_win.hpp"
+#include "shell_actions/key_sequences.hpp"
+#include "shell_actions/shell_actions_win.hpp"
+#include "start_placement/start_placement_win.hpp"
+
+namespace vellora::dock {
+namespace {
+
+bool bell_shown(const DockState& s) {
+    return s.settings.preferences.ShowNotificationBell;
+}
+
+SystemAreaOrigin area_origin(const DockState& s) {
+    return system_area_origin(s.rectangle.content_x_dip, s.rectangle.bar_top_dip,
+                              s.metrics.items_width, s.metrics.bar_height,
+                              s.settings.appearance.horizontalPadding);
+}
+
+SystemAreaPopups open_popups(const DockRun& run) {
+    const DockState& s = run.state;
+    SystemAreaPopups popups;
+    popups.quick_controls_open = s.services.quick_controls->state().has_value();
+    popups.tray_overflow_open = s.services.panels->tray_overflow_open();
+    popups.drag_over_tray = s.pointer.drag && s.pointer.drag->dragging && s.pointer.drag->over_tray;
+    if (s.services.panels->status_panel_open()) {
+        popups.status_panel = run.popups.status_panel_kind;
+    }
+    return popups;
+}
+
+// A tray app shows an unread notice. The notification list joins the badge and the flashing
+// windows here once the notifications are read.
+bool tray_notice(const DockState& s) {
+    static const appearance::NoticeKeySet kNoneSeen;
+    for (const shell::DockItem& item : s.items.items.all) {
+        if (item.InTray &&
+            item_notice_state(item, {}, kNoneSeen, s.items.unread_badge, s.items.flashing_windows)
+                    .kind != NoticeState::Kind::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every popup that opens from the area first hides the caption and keeps hover quiet.
+void quiet_hover(DockRun& run, Instant now) {
+    hide_caption(run);
+    run.state.hover_pause = now + kHoverSuppression;
+}
+
+input_method::FocusTarget input_focus(const FocusTarget& target) {
+    input_method::FocusTarget focus;
+    focus.present = true;
+    focus.foreground_window = reinterpret_cast<std::uintptr_t>(target.foreground);
+    focus.focus_window = reinterpret_cast<std::uintptr_t>(target.focus);
+    focus.focus_thread = target.thread;
+    return focus;
+}
+
+PixelPoint dock_window_origin(const DockRun& run) {
+    RECT rect{};
+    if (run.state.dock_window && GetWindowRect(run.state.dock_window->get(), &rect)) {
+        return PixelPoint{rect.left, rect.top};
+    }
+    return run.state.rectangle.origin;
+}
+
+// The menu of the focused window's input method, above the indicator; the notice when the
+// input method cannot be read.
+Result<void> open_input_method_menu(DockRun& run, Instant now) {
+    DockState& s = run.state;
+    quiet_hover(run, now);
+    close_all_popups(run);
+    std::vector<menus::MenuEntry> entries;
+    if (const std::optional<FocusTarget> target = read_focus_target()) {
+        entries = input_method_menu_now(input_focus(*target));
+    }
+    if (entries.empty()) {
+        show_dock_notice(run, kInputMethodUnreadable);
+        return {};
+    }
+    const PixelPoint anchor =
+        input_method_menu_anchor(dock_window_origin(run), s.scale, area_origin(s).sx,
+                                 s.rectangle.bar_top_dip, s.items.media_shown);
+    auto menu =
+        menus::create_menu_window(run.instance, std::move(entries), s.scale, s.items.light_theme,
+                                  s.monitor.work, anchor, true, menus::MenuAnchor::above());
+    if (!menu.ok()) {
+        return std::move(menu).error().with_context("opening the input-method menu");
+    }
+    VELLORA_TRY_STEP("painting the input-method menu", menus::paint_submenu_popup(*menu, now));
+    run.popups.anchor = MenuAnchorState{};
+    run.popups.menu = std::move(*menu);
+    return {};
+}
+
+void show_desktop(DockRun& run, Instant now) {
+    quiet_hover(run, now);
+    close_all_popups(run);
+    // Win+D that does not go through leaves the desktop as it is; there is nothing to report.
+    (void)shell_actions::send_keys(shell_actions::kShowDesktopKeys);
+}
+
+}  // namespace
+
+SystemButton hit_test_system_area(const DockRun& run, PixelPoint point) {
+    const DockState& s = run.state;
+    return hit_test_system_area(pointer_geometry(run), s.items.media_shown, bell_shown(s), point);
+}
+
+bool update_hovered_system_button(DockRun& run) {
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) {
+        return false;
+    }
+    const SystemButton button = hit_test_system_area(run, PixelPoint{cursor.x, cursor.y});
+    return std::exchange(run.state.pointer.hovered_system_button, button) != button;
+}
+
+SystemAreaPaintInput system_area_paint_input(const DockRun& run, const MediaSource& media) {
+    const DockState& s = run.state;
+    SystemAreaPaintInput in;
+    in.scale = s.scale;
+    in.origin = area_origin(s);
+    in.media_shown = s.items.media_shown;
+    in.bell_shown = bell_shown(s);
+    in.light_backdrop = s.backdrop.light_backdrop;
+    in.popups = open_popups(run);
+    in.hovered = s.pointer.hovered_system_button;
+    in.pressed = s.pointer.pressed_kind == PressedKind::system_button ? s.pointer.pressed_button
+                                                                      : kNoSystemButton;
+    in.status = s.items.status;
+    // The track's own title, artist and cover come with the media tracking; until then the
+    // section writes the source's window title.
+    in.source = media;
+    in.playing = media_is_playing(s.media_commands.pending_playing, system_clock().now(),
+                                  s.services.media->playing());
+    in.tray_notice = tray_notice(s);
+    return in;
+}
+
+Result<bool> on_system_area_click(DockRun& run, PixelPoint point) {
+    const Instant now = system_clock().now();
+    switch (decide_system_area_click(hit_test_system_area(run, point))) {
+        case SystemAreaAction::not_handled:
+            return false;
+        case SystemAreaAction::toggle_tray_overflow:
+            VELLORA_TRY(toggle_tray_overflow(run));
+            return true;
+        case SystemAreaAction::input_method_menu:
+            VELLORA_TRY(open_input_method_menu(run, now));
+            return true;
+        case SystemAreaAction::quick_controls:
+            VELLORA_TRY(open_quick_controls(run, QuickPage::Overview));
+            return true;
+        case SystemAreaAction::notifications_panel:
+            VELLORA_TRY(open_status_panel(run, StatusPanelKind::Notifications));
+            return true;
+        case SystemAreaAction::calendar_panel:
+            VELLORA_TRY(open_status_panel(run, StatusPanelKind::Calendar));
+            return true;
+        case SystemAreaAction::show_desktop:
+            show_desktop(run, now);
+            return true;
+    }
+    return false;
+}
+
+void open_start_menu(DockRun& run) {
+    DockState& s = run.state;
+    if (s.window_preview) {
+        shell::hide_window_preview(*s.window_preview);
+    }
+    close_previews(run);
+    const bool was_in_front = std::exchange(s.pointer.start_was_foreground_at_press, false);
+    if (start_click_only_closed_menu(
+            was_in_front,
+            was_in_front && start_placement::is_start_menu_window(GetForegroundWindow()))) {
+        return;
+    }
+    const Instant now = system_clock().now();
+    quiet_hover(run, now);
+    if (!s.start_menu_open) {
+        s.start_menu_expected_until = now + kStartMenuExpectTime;
+    }
+    // The Start-menu placement reads the overhang from the glass window; a property that cannot
+    // be set leaves the menu at its usual distance.
+    if (s.glass_window) {
+        (void)start_placement::set_start_icon_overhang(
+            s.glass_window->get(), start_icon_overhang(s.metrics.max_zoom, s.metrics.icon_size,
+                                                       s.metrics.bar_height, s.scale));
+    }
+    if (s.services.taskbar_guard->running() && s.services.taskbar_guard->signal_start_menu()) {
+        return;
+    }
+    if (shell_actions::press_win_key()) {
+        return;
+    }
+    (void)start_placement::post_start_command();
+}
+
+void send_media_card_command(DockRun& run, SystemButton button, const MediaSource& media) {
+    DockState& s = run.state;
+    MediaService& service = *s.services.media;
+    if (!media.known || !service.has_session()) {
+        return;
+    }
+    const Instant now = system_clock().now();
+    const bool playing = media_is_playing(s.media_commands.pending_playing, now, service.playing());
+    if (service.post_command(button, playing)) {
+        note_media_command_sent(s.media_commands, button, playing, now);
+    }
+}
+
+}  // namespace vellora::dock

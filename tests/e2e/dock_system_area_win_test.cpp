@@ -1,0 +1,125 @@
+// The system area of a running vellora.exe under real input: a click on the show-desktop strip
+// at the right-hand end of the bar sends Win+D, which a low-level keyboard hook of this process
+// sees go by.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "dock_process_win.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace vellora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::pair<DWORD, bool>>* g_keys = nullptr;
+volatile LONG g_key_count = 0;
+
+LRESULT CALLBACK record_key(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HC_ACTION && g_keys != nullptr) {
+        const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
+        g_keys->emplace_back(info->vkCode, wparam == WM_KEYUP || wparam == WM_SYSKEYUP);
+        InterlockedIncrement(&g_key_count);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// A keyboard hook on a thread of its own, with the message loop such a hook needs.
+class KeyboardWatch {
+  public:
+    KeyboardWatch() {
+        g_keys = &keys_;
+        g_key_count = 0;
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &KeyboardWatch::run, this, 0, &thread_id_);
+        WaitForSingleObject(ready_, 5000);
+    }
+    ~KeyboardWatch() {
+        stop();
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+        g_keys = nullptr;
+    }
+    bool hooked() const { return hooked_; }
+    // The keys seen, once `count` came or two seconds passed.
+    std::vector<std::pair<DWORD, bool>> keys(std::size_t count) {
+        for (int i = 0; i < 80 && static_cast<std::size_t>(g_key_count) < count; ++i) {
+            std::this_thread::sleep_for(25ms);
+        }
+        stop();
+        return keys_;
+    }
+
+  private:
+    void stop() {
+        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, 5000);
+    }
+    static DWORD WINAPI run(void* self_ptr) {
+        auto* self = static_cast<KeyboardWatch*>(self_ptr);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, record_key, GetModuleHandleW(nullptr), 0);
+        self->hooked_ = hook != nullptr;
+        SetEvent(self->ready_);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        }
+        if (hook != nullptr) {
+            UnhookWindowsHookEx(hook);
+        }
+        return 0;
+    }
+
+    std::vector<std::pair<DWORD, bool>> keys_;
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD thread_id_ = 0;
+    bool hooked_ = false;
+};
+
+// An unmagnified dock (hover scale 1) of one pin without the bell: frames of 32 DIP, 14 apart,
+// 12 from the items' edge, the items and the 237 DIP system area centred in the window. The
+// system area begins 4 DIP before the items' right edge; the show-desktop strip lies 219..235
+// DIP into it, on the bar's centre line 101 DIP below the window's top.
+TEST(DockSystemArea, AClickOnTheShowDesktopStripSendsWinD) {
+    TempDir dir;
+    const std::string pin = fixture_path(L"app_window_fixture.exe");
+    dir.write("data/pins.json", pins_file({pin}));
+    dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
+    dir.write("data/preferences.json", R"({"ShowNotificationBell":false})");
+    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring()});
+    ASSERT_TRUE(dock.started());
+    const HWND window = dock.wait_for_window();
+    ASSERT_NE(window, nullptr);
+    std::this_thread::sleep_for(700ms);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    ASSERT_EQ(rect.bottom - rect.top, 132) << "scale 1";
+
+    const LONG frames = 4;  // Start, the settings item, the pin, the recycle bin
+    const LONG items = 24 + 46 * frames - 14;
+    const LONG content_x = rect.left + ((rect.right - rect.left) - (items + 237)) / 2;
+    const POINT strip{content_x + items - 4 + 227, rect.top + 101};
+
+    KeyboardWatch watch;
+    ASSERT_TRUE(watch.hooked());
+    move_to(strip);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(80ms);
+    send_mouse(MOUSEEVENTF_LEFTUP);
+    const std::vector<std::pair<DWORD, bool>> expected{
+        {VK_LWIN, false}, {'D', false}, {'D', true}, {VK_LWIN, true}};
+    EXPECT_EQ(watch.keys(expected.size()), expected);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(dock.wait(30s).has_value());
+}
+
+}  // namespace
+}  // namespace vellora::testing
