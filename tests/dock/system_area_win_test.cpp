@@ -17,12 +17,14 @@
 #include "dock/menu_models_win.hpp"
 #include "dock/status_snapshot_win.hpp"
 #include "start_placement/placement_rules.hpp"
+#include "testing/keyboard_watch_win.hpp"
 #include "windowing/test_window_class_win.hpp"
 #include "windowing/window_class_win.hpp"
 
 namespace vellora::dock {
 namespace {
 
+using vellora::testing::KeyboardWatch;
 using windowing::testing::dock_class_instance;
 using windowing::testing::pump_messages;
 
@@ -164,72 +166,6 @@ TEST_F(SystemAreaRun, TheMediaButtonsAreLeftToTheItemClick) {
     EXPECT_FALSE(click(180).value());
     EXPECT_TRUE(log_->empty());
 }
-
-// Win+D goes out as real key input: a low-level keyboard hook sees it. The hook runs on a thread
-// of its own with a message loop, as the hooks of other programs do.
-std::vector<std::pair<DWORD, bool>>* g_keys = nullptr;
-volatile LONG g_key_count = 0;
-LRESULT CALLBACK record_key(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HC_ACTION && g_keys != nullptr) {
-        const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
-        g_keys->emplace_back(info->vkCode, wparam == WM_KEYUP || wparam == WM_SYSKEYUP);
-        InterlockedIncrement(&g_key_count);
-    }
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-}
-
-class KeyboardWatch {
-  public:
-    KeyboardWatch() {
-        g_keys = &keys_;
-        g_key_count = 0;
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &KeyboardWatch::run, this, 0, &thread_id_);
-        WaitForSingleObject(ready_, 5000);
-    }
-    ~KeyboardWatch() {
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, 5000);
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-        g_keys = nullptr;
-    }
-    bool hooked() const { return hooked_; }
-    // The keys seen once `count` came or the wait ended.
-    std::vector<std::pair<DWORD, bool>> keys(std::size_t count) {
-        for (int i = 0; i < 40 && seen() < count; ++i) {
-            Sleep(25);
-        }
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, 5000);
-        return keys_;
-    }
-
-  private:
-    static std::size_t seen() {
-        return static_cast<std::size_t>(InterlockedCompareExchange(&g_key_count, 0, 0));
-    }
-    static DWORD WINAPI run(void* self_ptr) {
-        auto* self = static_cast<KeyboardWatch*>(self_ptr);
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue
-        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, record_key, GetModuleHandleW(nullptr), 0);
-        self->hooked_ = hook != nullptr;
-        SetEvent(self->ready_);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        }
-        if (hook != nullptr) {
-            UnhookWindowsHookEx(hook);
-        }
-        return 0;
-    }
-
-    std::vector<std::pair<DWORD, bool>> keys_;
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    DWORD thread_id_ = 0;
-    bool hooked_ = false;
-};
 
 TEST_F(SystemAreaRun, TheShowDesktopStripSendsWinD) {
     KeyboardWatch watch;

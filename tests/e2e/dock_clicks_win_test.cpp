@@ -13,6 +13,7 @@
 #include "dock_process_win.hpp"
 #include "process_win.hpp"
 #include "testing/child_process_win.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::testing {
@@ -22,17 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr wchar_t kFixtureClass[] = L"VelloraAppWindowFixture";
 constexpr wchar_t kFixtureTitle[] = L"App Window Fixture";
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 // A dock on a data folder with the given pins, unmagnified (hover scale 1), so the icons stand
 // where the rest layout puts them: frames of 32 DIP, 14 apart, 12 from the items' edge, the
@@ -131,15 +121,16 @@ TEST(DockClicks, AClickStartsAPinnedProgramAndTheNextOnesToggleItsWindow) {
 
     dock.click(2);
     HWND app = nullptr;
-    ASSERT_TRUE(eventually([&] { return (app = FindWindowW(kFixtureClass, kFixtureTitle)); }, 20s))
+    ASSERT_TRUE(
+        eventually([&] { return (app = FindWindowW(kFixtureClass, kFixtureTitle)); }, 50ms, 20s))
         << "the click started the pinned program";
     std::this_thread::sleep_for(1500ms);  // the dock's scans give the window to its item
 
     for (int click = 0; click < 2; ++click) {
         const bool was_in_front = in_front(app);
         dock.click(2);
-        const bool toggled =
-            eventually([&] { return was_in_front ? IsIconic(app) != FALSE : in_front(app); }, 3s);
+        const bool toggled = eventually(
+            [&] { return was_in_front ? IsIconic(app) != FALSE : in_front(app); }, 50ms, 3s);
         EXPECT_TRUE(toggled) << "click " << click + 2 << (was_in_front ? " minimises" : " raises");
         std::this_thread::sleep_for(1200ms);
     }
@@ -177,7 +168,7 @@ TEST(DockClicks, AProgramWithTwoWindowsOpensTheWindowChooser) {
         }
         return false;
     };
-    EXPECT_TRUE(eventually(preview_shown, 5s)) << "the window chooser shows both windows";
+    EXPECT_TRUE(eventually(preview_shown, 50ms, 5s)) << "the window chooser shows both windows";
     dock.close();
 }
 
@@ -194,7 +185,7 @@ TEST(DockClicks, APinIsRemovedThroughItsMenuWithTheKeys) {
     ASSERT_TRUE(dock.show());
     SetCursorPos(0, 0);  // no row hovered by the mouse
     ASSERT_TRUE(eventually(
-        [] { return FindWindowW(nullptr, L"Vellora Vesk Context Menu") != nullptr; }, 5s));
+        [] { return FindWindowW(nullptr, L"Vellora Vesk Context Menu") != nullptr; }, 50ms, 5s));
     std::this_thread::sleep_for(400ms);
 
     // The rows: the app itself, run as administrator, unpin, ...
@@ -202,7 +193,8 @@ TEST(DockClicks, APinIsRemovedThroughItsMenuWithTheKeys) {
     press_key(VK_DOWN);
     press_key(VK_DOWN);
     press_key(VK_RETURN);
-    EXPECT_TRUE(eventually([&] { return pin_ids(dir) == std::vector<std::string>{kept}; }, 5s));
+    EXPECT_TRUE(
+        eventually([&] { return pin_ids(dir) == std::vector<std::string>{kept}; }, 50ms, 5s));
     dock.close();
     EXPECT_EQ(pin_ids(dir), std::vector<std::string>{kept}) << dir.read("report.json");
 }

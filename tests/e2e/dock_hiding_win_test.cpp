@@ -13,6 +13,7 @@
 
 #include "dock_process_win.hpp"
 #include "testing/child_process_win.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::testing {
@@ -23,17 +24,6 @@ using namespace std::chrono_literals;
 constexpr wchar_t kHiddenProperty[] = L"Vellora.HiddenForForegroundApp";
 // Icon 32 gives a 56 DIP bar; the window is 132 DIPs tall with the bar line 130 DIPs down.
 constexpr char kDockSettings[] = R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})";
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 MONITORINFO primary_monitor() {
     MONITORINFO info{};
@@ -69,7 +59,7 @@ TEST(DockHiding, AFullScreenProgramInFrontHidesTheDockUntilItCloses) {
                            L"--title \"Full Screen Fixture\" --fullscreen yes --limit-ms 20000",
                            L"Vellora.FullScreen");
         ASSERT_TRUE(video.started());
-        ASSERT_TRUE(eventually([&] { return !IsWindowVisible(window); }, 5s))
+        ASSERT_TRUE(eventually([&] { return !IsWindowVisible(window); }, 50ms, 5s))
             << "a full-screen program in front hides the dock";
         EXPECT_EQ(GetPropW(window, kHiddenProperty), reinterpret_cast<HANDLE>(1));
         // While it stays in front the dock stays hidden.
@@ -77,7 +67,7 @@ TEST(DockHiding, AFullScreenProgramInFrontHidesTheDockUntilItCloses) {
         EXPECT_FALSE(IsWindowVisible(window));
     }
 
-    ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }, 5s))
+    ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }, 50ms, 5s))
         << "the dock comes back when the full-screen program is gone";
     EXPECT_EQ(window_top(window), placed_top) << "at its place at once, without easing";
     EXPECT_EQ(GetPropW(window, kHiddenProperty), nullptr);
@@ -111,17 +101,17 @@ TEST(DockHiding, AutoHideSlidesTheBarBelowTheWorkAreaUntilThePointerTouchesTheEd
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(eventually([&] { return window_top(window) == hidden; }, 5s))
+    ASSERT_TRUE(eventually([&] { return window_top(window) == hidden; }, 50ms, 5s))
         << "the pointer is away: the bar slides down; top " << window_top(window);
     EXPECT_TRUE(IsWindowVisible(window)) << "auto-hide moves the dock, it does not hide it";
 
     const LONG middle = (monitor.rcMonitor.left + monitor.rcMonitor.right) / 2;
     move_to(POINT{middle, monitor.rcMonitor.bottom - 1});
-    ASSERT_TRUE(eventually([&] { return window_top(window) == shown; }, 5s))
+    ASSERT_TRUE(eventually([&] { return window_top(window) == shown; }, 50ms, 5s))
         << "the pointer at the bottom edge reveals the bar; top " << window_top(window);
 
     move_away(monitor);
-    EXPECT_TRUE(eventually([&] { return window_top(window) == hidden; }, 5s))
+    EXPECT_TRUE(eventually([&] { return window_top(window) == hidden; }, 50ms, 5s))
         << "the pointer left: the bar slides down again; top " << window_top(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(dock.wait(30s).has_value());
@@ -138,7 +128,7 @@ TEST(DockHiding, SmartHideGivesWayOnlyToAWindowOverTheBar) {
     ASSERT_TRUE(dock.started());
     const HWND window = dock.wait_for_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 5s))
+    ASSERT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 50ms, 5s))
         << "nothing lies over the bar: the dock stays; top " << window_top(window);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(window_top(window), shown_top(monitor));
@@ -148,12 +138,12 @@ TEST(DockHiding, SmartHideGivesWayOnlyToAWindowOverTheBar) {
                          L"--title \"Bottom Band Fixture\" --bottom-band yes --limit-ms 20000",
                          L"Vellora.BottomBand");
         ASSERT_TRUE(app.started());
-        ASSERT_TRUE(eventually([&] { return window_top(window) == hidden_top(monitor); }, 5s))
+        ASSERT_TRUE(eventually([&] { return window_top(window) == hidden_top(monitor); }, 50ms, 5s))
             << "a window in front over the bar: the dock slides down; top " << window_top(window);
         EXPECT_TRUE(IsWindowVisible(window));
     }
 
-    EXPECT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 5s))
+    EXPECT_TRUE(eventually([&] { return window_top(window) == shown_top(monitor); }, 50ms, 5s))
         << "the window went: the dock comes back; top " << window_top(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(dock.wait(30s).has_value());

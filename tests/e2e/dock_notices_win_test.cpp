@@ -13,6 +13,7 @@
 
 #include "dock_process_win.hpp"
 #include "testing/child_process_win.hpp"
+#include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::testing {
@@ -21,17 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr wchar_t kPreviewWindowTitle[] = L"Vellora 消息预览";
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 // The screen point at the centre of a slot's icon on an unmagnified dock (hover scale 1, icons
 // of 32 DIP): frames 14 apart, 12 from the items' edge, the items and the 237 DIP system area
@@ -93,7 +83,8 @@ TEST(DockNotices, AFlashingChatWindowOpensTheMessagePreviewOnHover) {
     send_mouse(MOUSEEVENTF_LEFTDOWN);
     std::this_thread::sleep_for(80ms);
     send_mouse(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(eventually([] { return FindWindowW(nullptr, kPreviewWindowTitle) == nullptr; }, 3s))
+    EXPECT_TRUE(
+        eventually([] { return FindWindowW(nullptr, kPreviewWindowTitle) == nullptr; }, 50ms, 3s))
         << "the dismiss button closes the message preview";
     EXPECT_TRUE(IsWindow(app_window)) << "and leaves the chat program alone";
 

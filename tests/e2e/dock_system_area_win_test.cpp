@@ -11,77 +11,13 @@
 #include <vector>
 
 #include "dock_process_win.hpp"
+#include "testing/keyboard_watch_win.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::pair<DWORD, bool>>* g_keys = nullptr;
-volatile LONG g_key_count = 0;
-
-LRESULT CALLBACK record_key(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HC_ACTION && g_keys != nullptr) {
-        const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
-        g_keys->emplace_back(info->vkCode, wparam == WM_KEYUP || wparam == WM_SYSKEYUP);
-        InterlockedIncrement(&g_key_count);
-    }
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-}
-
-// A keyboard hook on a thread of its own, with the message loop such a hook needs.
-class KeyboardWatch {
-  public:
-    KeyboardWatch() {
-        g_keys = &keys_;
-        g_key_count = 0;
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &KeyboardWatch::run, this, 0, &thread_id_);
-        WaitForSingleObject(ready_, 5000);
-    }
-    ~KeyboardWatch() {
-        stop();
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-        g_keys = nullptr;
-    }
-    bool hooked() const { return hooked_; }
-    // The keys seen, once `count` came or two seconds passed.
-    std::vector<std::pair<DWORD, bool>> keys(std::size_t count) {
-        for (int i = 0; i < 80 && static_cast<std::size_t>(g_key_count) < count; ++i) {
-            std::this_thread::sleep_for(25ms);
-        }
-        stop();
-        return keys_;
-    }
-
-  private:
-    void stop() {
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        WaitForSingleObject(thread_, 5000);
-    }
-    static DWORD WINAPI run(void* self_ptr) {
-        auto* self = static_cast<KeyboardWatch*>(self_ptr);
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, record_key, GetModuleHandleW(nullptr), 0);
-        self->hooked_ = hook != nullptr;
-        SetEvent(self->ready_);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        }
-        if (hook != nullptr) {
-            UnhookWindowsHookEx(hook);
-        }
-        return 0;
-    }
-
-    std::vector<std::pair<DWORD, bool>> keys_;
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    DWORD thread_id_ = 0;
-    bool hooked_ = false;
-};
 
 // An unmagnified dock (hover scale 1) of one pin without the bell: frames of 32 DIP, 14 apart,
 // 12 from the items' edge, the items and the 237 DIP system area centred in the window. The
