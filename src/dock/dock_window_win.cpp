@@ -145,7 +145,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     void update_desktop_clock(Instant t) override {
         state_.services.panels->update_desktop_clock(t);
     }
-    void watch_start_menu(Instant) override {}
+    void watch_start_menu(Instant t) override { dock::watch_start_menu(run_, t); }
     void retry_tray_icon(Instant t) override {
         if (run_.runtime) {
             vellora::app_runtime::retry_tray_icon(*run_.runtime, t);

@@ -300,6 +300,24 @@ bool start_menu_expected(const std::optional<Instant>& until, Instant now) noexc
     return until && now < *until;
 }
 
+bool start_menu_watch_due(bool menu_anchor_has_instant, const std::optional<Instant>& until,
+                          bool start_menu_open) noexcept {
+    return menu_anchor_has_instant || until.has_value() || start_menu_open;
+}
+
+void watch_start_menu(bool shown, std::optional<Instant>& until, bool& start_menu_open,
+                      Instant now) noexcept {
+    if (shown) {
+        until.reset();
+        start_menu_open = true;
+        return;
+    }
+    start_menu_open = false;
+    if (until && now >= *until) {
+        until.reset();
+    }
+}
+
 bool start_click_only_closed_menu(bool start_was_foreground_at_press,
                                   bool start_foreground_now) noexcept {
     return start_was_foreground_at_press && !start_foreground_now;

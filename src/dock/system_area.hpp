@@ -142,6 +142,14 @@ void note_media_command_sent(MediaCommandRecord& record, SystemButton button, bo
 inline constexpr std::chrono::milliseconds kStartMenuExpectTime{1500};
 bool start_menu_expected(const std::optional<Instant>& until, Instant now) noexcept;
 
+// The slow step's watch over the Start menu. It runs while an item menu is anchored, a Start
+// request is pending or the Start menu counts as shown. Shown: the request is done and the
+// flag set. Not shown: the flag clears; the request is kept until its deadline passes.
+bool start_menu_watch_due(bool menu_anchor_has_instant, const std::optional<Instant>& until,
+                          bool start_menu_open) noexcept;
+void watch_start_menu(bool shown, std::optional<Instant>& until, bool& start_menu_open,
+                      Instant now) noexcept;
+
 // A press that began while the Start menu was in front, released once it has gone, only
 // closed it.
 bool start_click_only_closed_menu(bool start_was_foreground_at_press,

@@ -1,9 +1,11 @@
 #include "dock/system_area_win.hpp"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "base/utf.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_window_win.hpp"
@@ -225,6 +227,45 @@ void send_media_card_command(DockRun& run, SystemButton button, const MediaSourc
     if (service.post_command(button, playing)) {
         note_media_command_sent(s.media_commands, button, playing, now);
     }
+}
+
+namespace {
+
+std::string class_name_of(HWND window) {
+    wchar_t name[49] = {};
+    const int length = GetClassNameW(window, name, 49);
+    return length > 0 ? wide_to_utf8(std::wstring_view(name, static_cast<std::size_t>(length)))
+                      : std::string();
+}
+
+// With the taskbar guard the taskbar shows while the Start menu is open; without it the Start
+// menu (or the taskbar's quick-link menu) is the foreground window.
+bool start_menu_shown(const DockRun& run) {
+    if (run.state.services.taskbar_guard->running()) {
+        const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+        return taskbar != nullptr && IsWindowVisible(taskbar);
+    }
+    const HWND front = GetForegroundWindow();
+    if (front == nullptr) {
+        return false;
+    }
+    const std::string name = class_name_of(front);
+    if (name == "Windows.UI.Core.CoreWindow") {
+        return start_placement::is_start_menu_window(front);
+    }
+    return name == "Shell_TrayWnd" && start_placement::find_quick_link_popup(front) != nullptr;
+}
+
+}  // namespace
+
+void watch_start_menu(DockRun& run, Instant now) {
+    DockState& s = run.state;
+    if (!start_menu_watch_due(run.popups.anchor.opened.has_value(), s.start_menu_expected_until,
+                              s.start_menu_open)) {
+        return;
+    }
+    dock::watch_start_menu(start_menu_shown(run), s.start_menu_expected_until, s.start_menu_open,
+                           now);
 }
 
 }  // namespace vellora::dock

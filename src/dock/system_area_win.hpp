@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "base/clock.hpp"
 #include "base/error.hpp"
 #include "base/geometry.hpp"
 #include "dock/hover_intents.hpp"
@@ -31,6 +32,8 @@ Result<bool> on_system_area_click(DockRun& run, PixelPoint point);
 
 // The Start button's click. The fallbacks are tried in order; the last one's failure is ignored.
 void open_start_menu(DockRun& run);
+// The slow step's Start-menu watch: follows whether the Start menu shows.
+void watch_start_menu(DockRun& run, Instant now);
 
 // Previous (0), play/pause (1) or next (2) to the playing media, when there is some.
 void send_media_card_command(DockRun& run, SystemButton button, const MediaSource& media);

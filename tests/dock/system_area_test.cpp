@@ -335,6 +335,33 @@ TEST(SystemAreaStart, OverhangAndTheClickThatOnlyClosesTheMenu) {
     EXPECT_FALSE(start_menu_expected(std::nullopt, t0));
 }
 
+TEST(SystemAreaStart, TheWatchFollowsTheStartMenuUntilTheRequestRunsOut) {
+    const Instant t0 = Instant{} + 10s;
+    EXPECT_FALSE(start_menu_watch_due(false, std::nullopt, false));
+    EXPECT_TRUE(start_menu_watch_due(true, std::nullopt, false));
+    EXPECT_TRUE(start_menu_watch_due(false, t0, false));
+    EXPECT_TRUE(start_menu_watch_due(false, std::nullopt, true));
+
+    // Requested, not shown yet: the request waits for its deadline.
+    std::optional<Instant> until = t0 + kStartMenuExpectTime;
+    bool open = false;
+    watch_start_menu(false, until, open, t0 + 500ms);
+    EXPECT_TRUE(until.has_value());
+    EXPECT_FALSE(open);
+    // Shown: the request is done and the menu counts as open.
+    watch_start_menu(true, until, open, t0 + 600ms);
+    EXPECT_FALSE(until.has_value());
+    EXPECT_TRUE(open);
+    // Gone again: nothing keeps it.
+    watch_start_menu(false, until, open, t0 + 700ms);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(start_menu_watch_due(false, until, open));
+    // A request that never showed ends at its deadline.
+    until = t0 + kStartMenuExpectTime;
+    watch_start_menu(false, until, open, t0 + kStartMenuExpectTime);
+    EXPECT_FALSE(until.has_value());
+}
+
 TEST(SystemAreaClicks, EachButtonHasItsAction) {
     const std::pair<SystemButton, SystemAreaAction> cases[] = {
         {kNoSystemButton, SystemAreaAction::not_handled},
