@@ -12,6 +12,7 @@
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/spectrum_strip.hpp"
+#include "dock/system_area.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
 
@@ -204,6 +205,9 @@ RevealHolds reveal_holds(const DockRun& run) {
     h.status_panel_open = s.services.panels->status_panel_open();
     h.tray_overflow_open = s.services.panels->tray_overflow_open();
     h.message_preview_open = run.message_preview.has_value();
+    h.start_menu_request_pending =
+        start_menu_expected(s.start_menu_expected_until, system_clock().now());
+    h.start_menu_shown = s.start_menu_open;
     h.hover_intent_pending = s.hover.hovered_frame.has_value();
     h.window_preview_shown =
         s.window_preview && shell::window_preview_shown(*s.window_preview) &&
