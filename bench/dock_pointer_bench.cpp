@@ -92,7 +92,7 @@ void BM_HoverIntentStep(benchmark::State& state) {
     HoverState hover;
     std::uint8_t button = 255;
     HoverStepFacts facts;
-    facts.hit = HoverHit{true, 5, 200};
+    facts.hit = ItemHit{true, 5, 200};
     facts.slot.is_item = true;
     facts.slot.window_count = 2;
     Instant now{};

@@ -9,6 +9,7 @@
 #include "dock/hiding_win.hpp"
 #include "dock/hover_win.hpp"
 #include "dock/launch_tracking_win.hpp"
+#include "dock/menu_models_win.hpp"
 #include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
 #include "dock/pointer_input.hpp"
@@ -34,31 +35,6 @@ constexpr UINT_PTR kFrameTimerId = 1;
 
 HWND dock_hwnd(const DockRun& run) {
     return run.state.dock_window ? run.state.dock_window->get() : nullptr;
-}
-
-std::optional<std::uint32_t> read_apps_use_light_theme() {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegGetValueW(
-            HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A taskbar made fully transparent by a guard counts as hidden although it is "visible".
-bool windows_taskbar_shown() {
-    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-    if (taskbar == nullptr || !IsWindowVisible(taskbar)) {
-        return false;
-    }
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    if (!GetLayeredWindowAttributes(taskbar, nullptr, &alpha, &flags)) {
-        return true;
-    }
-    return !((flags & LWA_ALPHA) != 0 && alpha == 0);
 }
 
 bool modifier_keys_down() {
@@ -123,7 +99,7 @@ class RunCommandHost final : public CommandHost {
     Result<bool> set_taskbar_hidden(bool hide) override {
         return dock::set_taskbar_hidden(run_, hide);
     }
-    bool taskbar_shown() override { return windows_taskbar_shown(); }
+    bool taskbar_shown() override { return !windows_taskbar_hidden(); }
     void post_quit() override { PostQuitMessage(0); }
 
     Result<void> open_main_window(std::uint8_t page) override {

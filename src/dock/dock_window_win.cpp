@@ -55,18 +55,6 @@ HWND dock_hwnd(const DockRun& run) {
 
 // --- Status and theme -----------------------------------------------------------------------
 
-std::optional<std::uint32_t> read_apps_use_light_theme() {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(
-        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    if (status != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // --- The host of the portable decisions -----------------------------------------------------
 
 // The item refresh's view of the run.
@@ -412,6 +400,18 @@ Result<void> end_run_on_close(DockRun& run) {
     }
     run.subclassed = true;
     return {};
+}
+
+std::optional<std::uint32_t> read_apps_use_light_theme() {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LSTATUS status = RegGetValueW(
+        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    if (status != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 Result<void> paint_dock(DockRun& run) {

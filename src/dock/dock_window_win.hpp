@@ -97,6 +97,8 @@ bool sample_backdrop_now(DockRun& run);
 // Keeps the seasonal particles' window in step with the season and the dock's place: made,
 // presented at most every 30 ms, or dropped (and tried again a second after a failure).
 void update_seasonal_overlay(DockRun& run, Instant now);
+// The user's "AppsUseLightTheme" value; none when it cannot be read.
+std::optional<std::uint32_t> read_apps_use_light_theme();
 // Draws the whole dock and presents it.
 Result<void> paint_dock(DockRun& run);
 // Starts the window scan unless one runs.

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +20,7 @@
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
 #include "dock/dock_metrics.hpp"
+#include "dock/pointer_input.hpp"
 #include "graphics/canvas.hpp"
 #include "graphics/pixel_image.hpp"
 #include "shell/dock_item.hpp"
@@ -69,13 +69,6 @@ bool item_is_media_source(const MediaSource& media, const shell::DockItem& item)
 // Which hover popup is up.
 enum class HoverPopupKind : std::uint8_t { none, message_preview, media_card, window_previews };
 
-// The item hit test's result as the hover step reads it.
-struct HoverHit {
-    bool found = false;
-    std::size_t slot = 0;
-    double x = std::numeric_limits<double>::infinity();  // DIP from the content's left edge
-};
-
 // What the hover step knows of the item at a slot.
 struct SlotFacts {
     bool is_item = false;  // 1 <= slot <= item count
@@ -96,7 +89,7 @@ bool item_is_active(const SlotFacts& facts) noexcept;
 // What the tick saw this time.
 struct HoverStepFacts {
     // None when the hit test did not run: the live dock is covered by another window there.
-    std::optional<HoverHit> hit;
+    std::optional<ItemHit> hit;
     std::uint8_t system_button = 255;  // under the cursor; 255 when the hit test did not run
     HoverPopupKind shown = HoverPopupKind::none;
     bool cursor_over_popup = false;

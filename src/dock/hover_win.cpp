@@ -34,13 +34,6 @@ DipPoint content_origin(const DockState& s) {
     return DipPoint{s.rectangle.content_x_dip, s.rectangle.bar_top_dip};
 }
 
-// --- The item hit test ------------------------------------------------------------------------
-
-HoverHit hover_hit(const DockRun& run, POINT point) {
-    const ItemHit hit = item_hit_at(run, PixelPoint{point.x, point.y});
-    return HoverHit{hit.found, hit.slot, hit.x};
-}
-
 // --- Facts ------------------------------------------------------------------------------------
 
 HWND settings_window(const DockRun& run) {
@@ -164,7 +157,7 @@ bool update_hover(DockRun& run, Instant now, double step_seconds) {
     const bool covered = s.run.application_run && !s.services.taskbar_guard->running() &&
                          GetAncestor(WindowFromPoint(cursor), GA_ROOT) != dock;
     if (window && !covered) {
-        facts.hit = hover_hit(run, cursor);
+        facts.hit = item_hit_at(run, PixelPoint{cursor.x, cursor.y});
         facts.system_button = hit_test_system_area(run, PixelPoint{cursor.x, cursor.y});
         if (facts.hit->found) {
             facts.slot = facts_of_slot(run, facts.hit->slot, media);

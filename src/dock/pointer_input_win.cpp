@@ -51,16 +51,6 @@ bool escape_held() {
     return GetAsyncKeyState(VK_ESCAPE) < 0;
 }
 
-// The message's point on the screen; the cursor position recorded with the message when the
-// client point cannot be converted.
-PixelPoint lparam_to_screen_point(const MSG& msg) {
-    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-    if (msg.hwnd != nullptr && ClientToScreen(msg.hwnd, &p)) {
-        return PixelPoint{p.x, p.y};
-    }
-    return PixelPoint{msg.pt.x, msg.pt.y};
-}
-
 std::optional<PixelPoint> cursor_position() {
     POINT p{};
     if (!GetCursorPos(&p)) {
@@ -587,6 +577,14 @@ std::optional<DropSlot> current_drop_slot(const DockRun& run) {
         return drag->drop;
     }
     return std::nullopt;
+}
+
+PixelPoint lparam_to_screen_point(const MSG& msg) {
+    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    if (msg.hwnd != nullptr && ClientToScreen(msg.hwnd, &p)) {
+        return PixelPoint{p.x, p.y};
+    }
+    return PixelPoint{msg.pt.x, msg.pt.y};
 }
 
 ItemHit item_hit_at(const DockRun& run, PixelPoint point) {

@@ -29,6 +29,9 @@ Result<void> on_capture_changed(DockRun& run);
 PointerGeometry pointer_geometry(const DockRun& run);
 // The item under a screen point.
 ItemHit item_hit_at(const DockRun& run, PixelPoint point);
+// A mouse message's point on the screen; the cursor position recorded with the message when
+// the client point cannot be converted.
+PixelPoint lparam_to_screen_point(const MSG& msg);
 
 // Every tick.
 Result<bool> poll_dock_drag(DockRun& run, Instant now);

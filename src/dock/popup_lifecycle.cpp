@@ -90,13 +90,13 @@ std::optional<MenuModelChoice> choose_menu_model(MenuTargetKind kind, std::size_
         return std::nullopt;
     }
     const std::string& id = visible[index].Id;
-    if (equals_ignore_ascii_case(id, kSettingsItemId)) {
+    if (equals_ignore_ascii_case(id, shell::kSettingsItemId)) {
         return MenuModelChoice{};
     }
-    if (equals_ignore_ascii_case(id, kOverflowItemId)) {
+    if (equals_ignore_ascii_case(id, shell::kOverflowItemId)) {
         return MenuModelChoice{.kind = MenuModelKind::overflow};
     }
-    if (equals_ignore_ascii_case(id, kRecycleBinItemId)) {
+    if (equals_ignore_ascii_case(id, shell::kRecycleBinItemId)) {
         return MenuModelChoice{.kind = MenuModelKind::recycle_bin};
     }
     MenuModelChoice choice{.kind = MenuModelKind::app, .item_index = index};

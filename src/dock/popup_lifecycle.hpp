@@ -86,10 +86,6 @@ StatusPanelPlan plan_status_panel(StatusPanelKind requested,
 
 enum class MenuTargetKind : std::uint8_t { background = 0, item_frame = 1 };
 
-inline constexpr std::string_view kSettingsItemId = "vellora:settings";
-inline constexpr std::string_view kOverflowItemId = "vellora:overflow";
-inline constexpr std::string_view kRecycleBinItemId = "vellora:recycle-bin";
-
 enum class MenuModelKind : std::uint8_t { dock, start, overflow, recycle_bin, app };
 
 struct MenuModelChoice {

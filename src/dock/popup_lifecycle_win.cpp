@@ -14,6 +14,7 @@
 #include "dock/launch_tracking_win.hpp"
 #include "dock/menu_models_win.hpp"
 #include "dock/placement_win.hpp"
+#include "dock/pointer_input_win.hpp"
 #include "dock/system_area_win.hpp"
 #include "shell/icons_win.hpp"
 
@@ -140,14 +141,6 @@ std::vector<std::string> closing_app_ids(const DockRun& run) {
 
 // The screen point of a mouse message: its client point mapped from the message's window, or
 // the message's own cursor position when that fails.
-PixelPoint message_point(const MSG& msg) {
-    POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-    if (msg.hwnd == nullptr || !ClientToScreen(msg.hwnd, &point)) {
-        return PixelPoint{msg.pt.x, msg.pt.y};
-    }
-    return PixelPoint{point.x, point.y};
-}
-
 bool key_down(int key) {
     return GetAsyncKeyState(key) < 0;
 }
@@ -413,12 +406,9 @@ void close_quick_controls(DockRun& run) {
 void close_status_panel(DockRun& run) {
     run.state.services.panels->close_status_panel();
 }
+// Opening the settings window closes everything else: the same five closings in their order.
 void close_all_popups(DockRun& run) {
-    close_quick_controls(run);
-    close_status_panel(run);
-    close_tray_overflow(run);
-    close_context_menus(run);
-    close_previews(run);
+    close_for(run, PopupOpening::main_window);
 }
 
 bool context_menu_open(const DockRun& run) {
@@ -426,9 +416,7 @@ bool context_menu_open(const DockRun& run) {
 }
 
 bool menu_or_panel_open(const DockRun& run) {
-    const DockServices& services = run.state.services;
-    return context_menu_open(run) || services.quick_controls->state().has_value() ||
-           services.panels->status_panel_open() || services.panels->tray_overflow_open();
+    return context_menu_open(run) || run.state.services.any_panel_open();
 }
 
 std::optional<std::size_t> menu_item_frame(const DockRun& run) {
@@ -509,7 +497,7 @@ Result<void> on_context_menu_message(DockRun& run, const MSG& msg) {
     const Instant now = system_clock().now();
     switch (msg.message) {
         case WM_MOUSEMOVE: {
-            const bool changed = menus::menu_hover_at(*menu, message_point(msg));
+            const bool changed = menus::menu_hover_at(*menu, lparam_to_screen_point(msg));
             menus::MenuSelection hovered;
             if (changed && !on_submenu) {
                 hovered = menus::select_hovered_entry(*menu);
@@ -532,10 +520,11 @@ Result<void> on_context_menu_message(DockRun& run, const MSG& msg) {
             return {};
         }
         case WM_LBUTTONDOWN:
-            menus::menu_press_at(*menu, message_point(msg));
+            menus::menu_press_at(*menu, lparam_to_screen_point(msg));
             return repaint_menu(run, *menu, on_submenu, now);
         case WM_LBUTTONUP: {
-            menus::MenuSelection chosen = menus::menu_release_at(*menu, message_point(msg));
+            menus::MenuSelection chosen =
+                menus::menu_release_at(*menu, lparam_to_screen_point(msg));
             if (chosen.kind == menus::MenuSelection::Kind::Nothing) {
                 // The press shown on a row is gone.
                 VELLORA_TRY(repaint_menu(run, *menu, on_submenu, now));

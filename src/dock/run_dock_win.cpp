@@ -85,14 +85,7 @@ DockStartSteps start_steps(DockRun& run) {
         const std::uint8_t theme = s.settings.preferences.Theme;
         std::optional<std::uint32_t> system_value;
         if (theme != 1 && theme != 2) {
-            DWORD value = 0;
-            DWORD size = sizeof(value);
-            if (RegGetValueW(HKEY_CURRENT_USER,
-                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                             L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value,
-                             &size) == ERROR_SUCCESS) {
-                system_value = value;
-            }
+            system_value = read_apps_use_light_theme();
         }
         s.items.light_theme = light_theme_for(theme, system_value);
     };

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/utf.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_window_win.hpp"
@@ -16,6 +15,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/status_snapshot_win.hpp"
 #include "menus/context_menu_win.hpp"
+#include "shell/window_enum_win.hpp"
 #include "shell_actions/key_sequences.hpp"
 #include "shell_actions/shell_actions_win.hpp"
 #include "start_placement/start_placement_win.hpp"
@@ -231,13 +231,6 @@ void send_media_card_command(DockRun& run, SystemButton button, const MediaSourc
 
 namespace {
 
-std::string class_name_of(HWND window) {
-    wchar_t name[49] = {};
-    const int length = GetClassNameW(window, name, 49);
-    return length > 0 ? wide_to_utf8(std::wstring_view(name, static_cast<std::size_t>(length)))
-                      : std::string();
-}
-
 // With the taskbar guard the taskbar shows while the Start menu is open; without it the Start
 // menu (or the taskbar's quick-link menu) is the foreground window.
 bool start_menu_shown(const DockRun& run) {
@@ -249,7 +242,7 @@ bool start_menu_shown(const DockRun& run) {
     if (front == nullptr) {
         return false;
     }
-    const std::string name = class_name_of(front);
+    const std::string name = shell::window_class_name(front, 48);
     if (name == "Windows.UI.Core.CoreWindow") {
         return start_placement::is_start_menu_window(front);
     }

@@ -40,7 +40,7 @@ class HoverSim {
     // The cursor on `slot` (none: off the bar) at `t` ms after the start.
     HoverStep tick(std::optional<std::size_t> slot, std::int64_t t, bool over_popup = false) {
         HoverStepFacts facts;
-        facts.hit = slot ? HoverHit{true, *slot, 10} : HoverHit{};
+        facts.hit = slot ? ItemHit{true, *slot, 10} : ItemHit{};
         facts.shown = shown_;
         facts.cursor_over_popup = over_popup && shown_ != HoverPopupKind::none;
         if (slot) {
@@ -281,7 +281,7 @@ TEST(HoverIntents, HoveredSlotAndSystemButtonChanges) {
     HoverState state;
     std::uint8_t button = 255;
     HoverStepFacts facts;
-    facts.hit = HoverHit{};
+    facts.hit = ItemHit{};
     facts.system_button = 6;
     EXPECT_TRUE(step_hover_intents(state, button, facts, HoverSim::at(0)).changed);
     EXPECT_EQ(button, 6);
@@ -291,13 +291,13 @@ TEST(HoverIntents, HoveredSlotAndSystemButtonChanges) {
     EXPECT_TRUE(step_hover_intents(state, button, facts, HoverSim::at(32)).changed);
     EXPECT_EQ(button, 255);
 
-    facts.hit = HoverHit{true, 3, 100};
+    facts.hit = ItemHit{true, 3, 100};
     facts.system_button = 255;
     EXPECT_TRUE(step_hover_intents(state, button, facts, HoverSim::at(48)).changed);
     EXPECT_EQ(state.hovered_frame->since, HoverSim::at(48));
     step_hover_intents(state, button, facts, HoverSim::at(64));
     EXPECT_EQ(state.hovered_frame->since, HoverSim::at(48));  // kept while on the slot
-    facts.hit = HoverHit{};
+    facts.hit = ItemHit{};
     EXPECT_TRUE(step_hover_intents(state, button, facts, HoverSim::at(80)).changed);
     EXPECT_FALSE(state.hovered_frame);
 }
