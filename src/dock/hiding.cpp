@@ -123,8 +123,12 @@ bool pointer_keeps_revealed(bool was_revealed, const PointerFacts& p) noexcept {
            dy < p.bar_height + p.bottom_gap + kRevealMarginBottom;
 }
 
+bool hiding_wanted(bool auto_hide, bool smart_hide, bool overlap) noexcept {
+    return auto_hide || (smart_hide && overlap);
+}
+
 bool decide_revealed(const RevealInput& in) noexcept {
-    if (!in.auto_hide && !(in.smart_hide && in.overlap)) {
+    if (!hiding_wanted(in.auto_hide, in.smart_hide, in.overlap)) {
         return true;
     }
     return pointer_keeps_revealed(in.was_revealed, in.pointer) || reveal_held(in.holds);

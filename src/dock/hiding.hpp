@@ -118,6 +118,10 @@ bool cursor_at_edge(PixelPoint cursor, const PixelRect& monitor) noexcept;
 // back only at the edge.
 bool pointer_keeps_revealed(bool was_revealed, const PointerFacts& pointer) noexcept;
 
+// Whether a hiding mode applies at all: auto-hide, or smart hide with a window over the bar.
+// Without one the dock stays revealed and nothing else needs to be read.
+bool hiding_wanted(bool auto_hide, bool smart_hide, bool overlap) noexcept;
+
 struct RevealInput {
     bool auto_hide = false;
     bool smart_hide = false;

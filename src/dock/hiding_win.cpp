@@ -197,7 +197,7 @@ Result<void> apply_hide_offset(DockRun& run) {
                         "moving the dock window to the hide offset");
 }
 
-RevealHolds reveal_holds(const DockRun& run) {
+RevealHolds reveal_holds(const DockRun& run, Instant now) {
     const DockState& s = run.state;
     RevealHolds h;
     h.context_menu_open = context_menu_open(run);
@@ -205,8 +205,7 @@ RevealHolds reveal_holds(const DockRun& run) {
     h.status_panel_open = s.services.panels->status_panel_open();
     h.tray_overflow_open = s.services.panels->tray_overflow_open();
     h.message_preview_open = run.message_preview.has_value();
-    h.start_menu_request_pending =
-        start_menu_expected(s.start_menu_expected_until, system_clock().now());
+    h.start_menu_request_pending = start_menu_expected(s.start_menu_expected_until, now);
     h.start_menu_shown = s.start_menu_open;
     h.hover_intent_pending = s.hover.hovered_frame.has_value();
     h.window_preview_shown =
@@ -249,8 +248,11 @@ Result<HidingStep> step_hiding(DockRun& run, Instant now, double step_seconds) {
         in.smart_hide = s.settings.preferences.SmartHideDock;
         in.overlap = front.overlap;
         in.was_revealed = s.revealed;
-        in.pointer = pointer_facts(s);
-        in.holds = reveal_holds(run);
+        // The cursor and the popups matter only while a hiding mode applies.
+        if (hiding_wanted(in.auto_hide, in.smart_hide, in.overlap)) {
+            in.pointer = pointer_facts(s);
+            in.holds = reveal_holds(run, now);
+        }
         s.revealed = decide_revealed(in);
     }
     const double target =

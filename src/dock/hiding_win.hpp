@@ -29,7 +29,7 @@ bool slide_in_running(const DockRun& run);
 Result<void> apply_hide_offset(DockRun& run);
 
 // Everything besides the pointer that keeps an auto-hidden dock revealed.
-RevealHolds reveal_holds(const DockRun& run);
+RevealHolds reveal_holds(const DockRun& run, Instant now);
 
 // The tick's steps.
 Result<SlideInStep> step_slide_in(DockRun& run, Instant now);
