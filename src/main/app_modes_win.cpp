@@ -13,7 +13,7 @@
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
-#include "start_placement/shell_cloak_win.hpp"
+#include "windowing/shell_cloak_win.hpp"
 
 namespace vellora::main {
 namespace {
@@ -73,7 +73,7 @@ Result<std::string> run_app(const RunOptions& options) {
         };
         // A previous run that ended while the Start or Win+X menu was cloaked beside the dock
         // left its record on the shell window; the menus are given back before the dock starts.
-        steps.recover_shell_cloaks = [] { (void)start_placement::recover_shell_cloaks(); };
+        steps.recover_shell_cloaks = [] { (void)windowing::recover_shell_cloaks(); };
         steps.run = [&] {
             return options.app || options.appearance_preview ? run_dock(options, guard)
                                                              : run_prototype_harness(options);

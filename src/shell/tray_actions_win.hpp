@@ -9,14 +9,9 @@
 
 #include "appearance/settings_records.hpp"
 #include "shell/shell_env.hpp"
+#include "shell/tray_discovery.hpp"
 
 namespace vellora::shell {
-
-// One program registered in the notification-area settings of the current user.
-struct NotifyIconEntry {
-    std::string initial_tooltip;
-    std::string executable_path;
-};
 
 // The subkeys of HKCU\Control Panel\NotifyIconSettings whose "ExecutablePath" names an
 // existing file, in registry order; empty when the key cannot be opened.

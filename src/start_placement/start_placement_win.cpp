@@ -19,7 +19,7 @@
 #include "shell/process_info_win.hpp"
 #include "shell_actions/key_sequences.hpp"
 #include "shell_actions/shell_actions_win.hpp"
-#include "start_placement/shell_cloak_win.hpp"
+#include "windowing/shell_cloak_win.hpp"
 
 namespace vellora::start_placement {
 namespace {
@@ -65,12 +65,12 @@ class CloakHold {
     CloakHold(const CloakHold&) = delete;
     CloakHold& operator=(const CloakHold&) = delete;
     bool cloak(HWND window) {
-        cloak_ = cloak_shell_window(window);
+        cloak_ = windowing::cloak_shell_window(window);
         return cloak_.has_value();
     }
     void release() {
         if (cloak_) {
-            uncloak_shell_window(*cloak_);
+            windowing::uncloak_shell_window(*cloak_);
             cloak_.reset();
         }
     }
@@ -515,7 +515,7 @@ void fade_in_quick_link(HWND window) {
 void restore_moved_window(const MovedWindow& moved) {
     // A cloak left on the window by a placement that never finished goes first.
     if (moved.window) {
-        recover_shell_cloak(moved.window);
+        windowing::recover_shell_cloak(moved.window);
     }
     if (moved.state != MovedState::Moved || !moved.window ||
         window_process(moved.window) != moved.process_id) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "start_placement/cloak_record.hpp"
-#include "start_placement/shell_cloak_win.hpp"
 #include "testing/child_process_win.hpp"
+#include "windowing/cloak_record.hpp"
+#include "windowing/shell_cloak_win.hpp"
 
 namespace vellora::start_placement {
 namespace {
@@ -34,7 +34,7 @@ LONG_PTR ex_style(HWND w) {
     return GetWindowLongPtrW(w, GWL_EXSTYLE);
 }
 bool has_cloak_record(HWND w) {
-    return GetPropW(w, kCloakStyleProperty) != nullptr;
+    return GetPropW(w, windowing::kCloakStyleProperty) != nullptr;
 }
 
 // A window of this process to play the dock, at the bottom of the primary monitor.
@@ -96,19 +96,19 @@ TEST(StartPlacementOnWine, CloakLeftBehindIsRecoveredFromTheWindow) {
     ASSERT_TRUE(host.window());
     const LONG_PTR style_before = ex_style(host.window());
     // A placement that never got to uncloak (its process crashed) leaves only the record.
-    const auto cloak = cloak_shell_window(host.window());
+    const auto cloak = windowing::cloak_shell_window(host.window());
     ASSERT_TRUE(cloak);
     EXPECT_EQ(ex_style(host.window()) & (WS_EX_LAYERED | WS_EX_TRANSPARENT),
               WS_EX_LAYERED | WS_EX_TRANSPARENT);
     EXPECT_TRUE(has_cloak_record(host.window()));
 
-    EXPECT_GE(recover_shell_cloaks(), 1u);
+    EXPECT_GE(windowing::recover_shell_cloaks(), 1u);
     EXPECT_EQ(ex_style(host.window()), style_before);
     EXPECT_FALSE(has_cloak_record(host.window()));
-    EXPECT_EQ(recover_shell_cloaks(), 0u);
+    EXPECT_EQ(windowing::recover_shell_cloaks(), 0u);
 
     // The guard's restore of a placement undoes a cloak left on its windows as well.
-    ASSERT_TRUE(cloak_shell_window(host.window()));
+    ASSERT_TRUE(windowing::cloak_shell_window(host.window()));
     StartPlacement placement;
     placement.start_host.window = host.window();
     GetWindowThreadProcessId(host.window(), &placement.start_host.process_id);

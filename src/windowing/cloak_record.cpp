@@ -1,6 +1,6 @@
-#include "start_placement/cloak_record.hpp"
+#include "windowing/cloak_record.hpp"
 
-namespace vellora::start_placement {
+namespace vellora::windowing {
 namespace {
 
 constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
@@ -33,4 +33,4 @@ std::optional<CloakRecord> unpack_cloak(const PackedCloak& p) {
     return r;
 }
 
-}  // namespace vellora::start_placement
+}  // namespace vellora::windowing

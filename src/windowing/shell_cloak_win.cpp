@@ -1,11 +1,11 @@
-#include "start_placement/shell_cloak_win.hpp"
+#include "windowing/shell_cloak_win.hpp"
 
-#include "start_placement/cloak_record.hpp"
+#include "windowing/cloak_record.hpp"
 
-namespace vellora::start_placement {
+namespace vellora::windowing {
 namespace {
 
-CloakRecord record_of(const windowing::WindowCloak& c) {
+CloakRecord record_of(const WindowCloak& c) {
     CloakRecord r;
     r.had_layered_attributes = c.had_layered_attributes;
     r.color_key = static_cast<std::uint32_t>(c.color_key);
@@ -17,8 +17,8 @@ CloakRecord record_of(const windowing::WindowCloak& c) {
     return r;
 }
 
-windowing::WindowCloak cloak_of(HWND window, const CloakRecord& r) {
-    windowing::WindowCloak c;
+WindowCloak cloak_of(HWND window, const CloakRecord& r) {
+    WindowCloak c;
     c.had_layered_attributes = r.had_layered_attributes;
     c.color_key = r.color_key;
     c.alpha = r.alpha;
@@ -52,7 +52,7 @@ BOOL CALLBACK recover_each(HWND window, LPARAM param) {
 
 }  // namespace
 
-std::optional<windowing::WindowCloak> cloak_shell_window(HWND window) noexcept {
+std::optional<WindowCloak> cloak_shell_window(HWND window) noexcept {
     auto cloak = windowing::cloak_window(window, false);
     if (!cloak) {
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<windowing::WindowCloak> cloak_shell_window(HWND window) noexcept {
     return cloak;
 }
 
-void uncloak_shell_window(const windowing::WindowCloak& cloak) noexcept {
+void uncloak_shell_window(const WindowCloak& cloak) noexcept {
     windowing::uncloak_window(cloak);
     DWORD pid = 0;
     if (GetWindowThreadProcessId(cloak.window, &pid) != 0 && pid == cloak.process_id) {
@@ -103,4 +103,4 @@ std::size_t recover_shell_cloaks() noexcept {
     return restored;
 }
 
-}  // namespace vellora::start_placement
+}  // namespace vellora::windowing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vellora::start_placement {
+namespace vellora::windowing {
 
 inline constexpr wchar_t kCloakStyleProperty[] = L"Vellora.Cloak.Style";
 inline constexpr wchar_t kCloakLayeredProperty[] = L"Vellora.Cloak.Layered";
@@ -35,4 +35,4 @@ struct PackedCloak {
 PackedCloak pack_cloak(const CloakRecord& record);
 std::optional<CloakRecord> unpack_cloak(const PackedCloak& packed);
 
-}  // namespace vellora::start_placement
+}  // namespace vellora::windowing

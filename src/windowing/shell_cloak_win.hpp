@@ -9,14 +9,14 @@
 
 #include "windowing/window_cloak_win.hpp"
 
-namespace vellora::start_placement {
+namespace vellora::windowing {
 
 // cloak_window, and the record written onto the window. When the record cannot be written the
 // cloak is undone at once and none is returned: no cloak may exist that nothing can find.
-std::optional<windowing::WindowCloak> cloak_shell_window(HWND window) noexcept;
+std::optional<WindowCloak> cloak_shell_window(HWND window) noexcept;
 
 // uncloak_window and the record removed.
-void uncloak_shell_window(const windowing::WindowCloak& cloak) noexcept;
+void uncloak_shell_window(const WindowCloak& cloak) noexcept;
 
 // Undoes every cloak still recorded on a top-level window (or on the given window), for
 // windows that still belong to the recorded process; removes the records. Returns how many
@@ -24,4 +24,4 @@ void uncloak_shell_window(const windowing::WindowCloak& cloak) noexcept;
 std::size_t recover_shell_cloaks() noexcept;
 bool recover_shell_cloak(HWND window) noexcept;
 
-}  // namespace vellora::start_placement
+}  // namespace vellora::windowing
