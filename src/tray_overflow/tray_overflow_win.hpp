@@ -78,12 +78,10 @@ bool tray_overflow_closed(const TrayOverflowPopup& popup) noexcept;
 
 // True while the popup still animates (opening, closing, easing).
 Result<bool> tick_tray_overflow(TrayOverflowPopup& popup, Instant now);
-Result<void> tray_overflow_button_down(TrayOverflowPopup& popup, PixelPoint screen,
-                                       bool may_drag);
+Result<void> tray_overflow_button_down(TrayOverflowPopup& popup, PixelPoint screen, bool may_drag);
 // True when the popup changed.
 Result<bool> tray_overflow_mouse_move(TrayOverflowPopup& popup, PixelPoint screen);
-TrayOverflowClick tray_overflow_button_up(TrayOverflowPopup& popup, PixelPoint screen,
-                                          bool right);
+TrayOverflowClick tray_overflow_button_up(TrayOverflowPopup& popup, PixelPoint screen, bool right);
 Result<void> page_tray_overflow(TrayOverflowPopup& popup, std::int32_t wheel_delta);
 bool tray_overflow_contains(const TrayOverflowPopup& popup, PixelPoint screen) noexcept;
 // Where the tray item menu opens: the popup's left edge at the top of the cell under the point,
