@@ -18,46 +18,7 @@ namespace {
 
 namespace abi = platform::notifications_abi;
 
-// An HSTRING the callee handed over.
-class OwnedHstring {
-  public:
-    OwnedHstring() = default;
-    OwnedHstring(const OwnedHstring&) = delete;
-    OwnedHstring& operator=(const OwnedHstring&) = delete;
-    ~OwnedHstring() { WindowsDeleteString(value_); }
-    HSTRING* put() noexcept { return &value_; }
-    std::string utf8() const {
-        UINT32 length = 0;
-        const wchar_t* raw = WindowsGetStringRawBuffer(value_, &length);
-        return raw == nullptr ? std::string() : wide_to_utf8(std::wstring_view(raw, length));
-    }
-
-  private:
-    HSTRING value_ = nullptr;
-};
-
-// Waits for the operation by polling its status, giving up (and cancelling it) after the limit.
-bool wait_for(IInspectable* operation) {
-    ComPtr<abi::IAsyncInfo> info;
-    if (FAILED(operation->QueryInterface(abi::IID_IAsyncInfo, info.put_void())) || !info) {
-        return false;
-    }
-    const ULONGLONG deadline = GetTickCount64() + kNotificationWaitLimit.count();
-    for (;;) {
-        INT32 status = abi::kAsyncStarted;
-        if (FAILED(info->get_Status(&status))) {
-            return false;
-        }
-        if (status != abi::kAsyncStarted) {
-            return status == abi::kAsyncCompleted;
-        }
-        if (GetTickCount64() >= deadline) {
-            info->Cancel();
-            return false;
-        }
-        Sleep(10);
-    }
-}
+using platform::winrt::Hstring;
 
 // Title, then the rest of the toast's texts joined by line breaks.
 void read_texts(abi::IUserNotification* notification, NoticeEntry& entry) {
@@ -86,7 +47,7 @@ void read_texts(abi::IUserNotification* notification, NoticeEntry& entry) {
     }
     for (UINT32 i = 0; i < size; ++i) {
         ComPtr<abi::IAdaptiveNotificationText> text;
-        OwnedHstring value;
+        Hstring value;
         if (FAILED(texts->GetAt(i, text.put())) || !text || FAILED(text->get_Text(value.put()))) {
             continue;
         }
@@ -106,7 +67,7 @@ void read_app(abi::IUserNotification* notification, NoticeEntry& entry) {
     if (FAILED(notification->get_AppInfo(app.put())) || !app) {
         return;
     }
-    OwnedHstring id;
+    Hstring id;
     if (SUCCEEDED(app->get_AppUserModelId(id.put()))) {
         std::string text = id.utf8();
         if (!text.empty()) {
@@ -114,7 +75,7 @@ void read_app(abi::IUserNotification* notification, NoticeEntry& entry) {
         }
     }
     ComPtr<abi::IAppDisplayInfo> display;
-    OwnedHstring name;
+    Hstring name;
     if (SUCCEEDED(app->get_DisplayInfo(display.put())) && display &&
         SUCCEEDED(display->get_DisplayName(name.put()))) {
         entry.app_display_name = name.utf8();
@@ -147,18 +108,10 @@ std::vector<NoticeEntry> read_list(abi::IUserNotificationList* list, bool& compl
 }
 
 ComPtr<abi::IUserNotificationListener> current_listener() {
-    HSTRING_HEADER header{};
-    HSTRING name = nullptr;
-    if (FAILED(WindowsCreateStringReference(abi::kUserNotificationListenerClass,
-                                            ARRAYSIZE(abi::kUserNotificationListenerClass) - 1,
-                                            &header, &name))) {
-        return {};
-    }
-    ComPtr<abi::IUserNotificationListenerStatics> statics;
+    auto statics = platform::winrt::activation_factory_as<abi::IUserNotificationListenerStatics>(
+        abi::kUserNotificationListenerClass, abi::IID_IUserNotificationListenerStatics);
     ComPtr<abi::IUserNotificationListener> listener;
-    if (FAILED(RoGetActivationFactory(name, abi::IID_IUserNotificationListenerStatics,
-                                      statics.put_void())) ||
-        !statics || FAILED(statics->get_Current(listener.put()))) {
+    if (!statics.ok() || FAILED(statics.value()->get_Current(listener.put()))) {
         return {};
     }
     return listener;
@@ -183,7 +136,8 @@ NotificationSnapshot read_windows_notifications() {
     }
     ComPtr<abi::IAsyncOperation<abi::IUserNotificationList*>> operation;
     if (FAILED(listener->GetNotificationsAsync(abi::kNotificationKindsToast, operation.put())) ||
-        !operation || !wait_for(operation.get())) {
+        !operation ||
+        !platform::winrt::wait_for_async(operation.get(), kNotificationWaitLimit).completed()) {
         return snapshot;
     }
     ComPtr<abi::IUserNotificationList> list;

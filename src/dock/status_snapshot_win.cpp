@@ -12,6 +12,7 @@
 
 #include "base/com_win.hpp"
 #include "platform/win/network_information_abi_win.hpp"
+#include "platform/win/winrt_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -48,18 +49,12 @@ ComPtr<net::IConnectionProfile> first_connected_profile(net::INetworkInformation
 }
 
 std::optional<NetworkProfileFacts> read_network_profile() {
-    constexpr wchar_t kClass[] = L"Windows.Networking.Connectivity.NetworkInformation";
-    HSTRING_HEADER header{};
-    HSTRING name = nullptr;
-    if (FAILED(WindowsCreateStringReference(kClass, ARRAYSIZE(kClass) - 1, &header, &name))) {
+    auto statics = platform::winrt::activation_factory_as<net::INetworkInformationStatics>(
+        L"Windows.Networking.Connectivity.NetworkInformation", net::IID_INetworkInformationStatics);
+    if (!statics.ok()) {
         return std::nullopt;
     }
-    ComPtr<net::INetworkInformationStatics> info;
-    if (FAILED(
-            RoGetActivationFactory(name, net::IID_INetworkInformationStatics, info.put_void())) ||
-        !info) {
-        return std::nullopt;
-    }
+    const ComPtr<net::INetworkInformationStatics> info = std::move(statics).value();
     ComPtr<net::IConnectionProfile> profile;
     if (FAILED(info->GetInternetConnectionProfile(profile.put())) || !profile) {
         profile = first_connected_profile(info.get());

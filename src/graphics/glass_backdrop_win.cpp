@@ -8,6 +8,7 @@
 
 #include "base/win_error_win.hpp"
 #include "platform/win/optional_api_win.hpp"
+#include "platform/win/winrt_win.hpp"
 
 namespace vellora::graphics {
 
@@ -67,31 +68,14 @@ Result<void> checked(HRESULT hr) {
     return {};
 }
 
-class StringReference {
-  public:
-    explicit StringReference(const wchar_t* text) noexcept {
-        if (FAILED(WindowsCreateStringReference(text, static_cast<UINT32>(wcslen(text)), &header_,
-                                                &string_))) {
-            string_ = nullptr;
-        }
-    }
-    HSTRING get() const noexcept { return string_; }
-
-  private:
-    HSTRING_HEADER header_{};
-    HSTRING string_ = nullptr;
-};
-
 HRESULT system_dispatcher_queue(IInspectable** queue) noexcept {
     *queue = nullptr;
-    StringReference name(L"Windows.System.DispatcherQueue");
-    ComPtr<abi::IDispatcherQueueStatics> statics;
-    const HRESULT hr =
-        RoGetActivationFactory(name.get(), abi::IID_IDispatcherQueueStatics, statics.put_void());
-    if (FAILED(hr) || !statics) {
-        return FAILED(hr) ? hr : E_POINTER;
+    auto statics = platform::winrt::activation_factory_as<abi::IDispatcherQueueStatics>(
+        L"Windows.System.DispatcherQueue", abi::IID_IDispatcherQueueStatics);
+    if (!statics.ok()) {
+        return statics.error().hresult();
     }
-    return statics->GetForCurrentThread(queue);
+    return statics.value()->GetForCurrentThread(queue);
 }
 
 HRESULT system_create_controller(IInspectable** controller) noexcept {
@@ -107,8 +91,12 @@ HRESULT system_create_controller(IInspectable** controller) noexcept {
 
 HRESULT system_activate_compositor(IInspectable** compositor) noexcept {
     *compositor = nullptr;
-    StringReference name(L"Windows.UI.Composition.Compositor");
-    return RoActivateInstance(name.get(), compositor);
+    auto made = platform::winrt::activate_instance(L"Windows.UI.Composition.Compositor");
+    if (!made.ok()) {
+        return made.error().hresult();
+    }
+    *compositor = std::move(made).value().detach();
+    return S_OK;
 }
 
 // Raw pointers on purpose: a thread-local destructor would release these after the thread has

@@ -3,11 +3,14 @@
 // interfaces the dock reads through it. mingw-w64 has no header for them; each interface is
 // declared up to the last method used, in its published order. Only the listener's statics are
 // looked up by IID: every other object comes back from a method as its class's default
-// interface, so no query (and no IID of a parameterised interface) is needed.
+// interface, so no query (and no IID of a parameterised interface) is needed. The generic
+// collection and asynchronous interfaces come from the shared Windows Runtime layer.
 
 #include <windows.h>
 #include <inspectable.h>
 #include <winstring.h>
+
+#include "platform/win/winrt_win.hpp"
 
 namespace vellora::platform::notifications_abi {
 
@@ -16,45 +19,18 @@ inline constexpr wchar_t kUserNotificationListenerClass[] =
 
 inline constexpr GUID IID_IUserNotificationListenerStatics{
     0xFF6123CF, 0x4386, 0x4AA3, {0xB7, 0x3D, 0xB8, 0x04, 0xE5, 0xB6, 0x3B, 0x23}};
-// Windows.Foundation.IAsyncInfo, which every asynchronous operation implements.
-inline constexpr GUID IID_IAsyncInfo{
-    0x00000036, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
 // UserNotificationListenerAccessStatus.
 constexpr INT32 kAccessUnspecified = 0;
 constexpr INT32 kAccessAllowed = 1;
 constexpr INT32 kAccessDenied = 2;
 // NotificationKinds.Toast.
 constexpr UINT32 kNotificationKindsToast = 1;
-// AsyncStatus.
-constexpr INT32 kAsyncStarted = 0;
-constexpr INT32 kAsyncCompleted = 1;
-
 struct DateTime {
     INT64 UniversalTime;  // 100 ns units since 1601-01-01 UTC
 };
 
-struct IAsyncInfo : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE get_Id(UINT32* id) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_Status(INT32* status) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ErrorCode(HRESULT* code) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Cancel() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Close() = 0;
-};
-
-// IAsyncOperation<T>: the completion handler is never set; callers poll IAsyncInfo.
-template <class T>
-struct IAsyncOperation : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE put_Completed(IUnknown* handler) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_Completed(IUnknown** handler) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetResults(T* results) = 0;
-};
-
-template <class T>
-struct IVectorView : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, T* item) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) = 0;
-};
+using winrt::IAsyncOperation;
+using winrt::IVectorView;
 
 struct IAdaptiveNotificationText : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE get_Text(HSTRING* value) = 0;
