@@ -2,7 +2,9 @@
 
 #include "taskbar/taskbar_guard_win.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -164,6 +166,30 @@ void end_start_host_reveal(StartHostReveal& reveal) {
     }
 }
 
+// Whether the menu a request opened counts as closed; a quick-link popup that went away is
+// put back and forgotten on the way.
+bool start_menu_closed(StartHostReveal& reveal, Clock& clock) {
+    const bool has_quick_link = reveal.quick_link.has_value();
+    const bool open = has_quick_link && quick_link_open(*reveal.quick_link);
+    const ClosedCheck check = check_start_menu_closed(
+        reveal.timing, has_quick_link, open, start_placement::start_menu_foreground(), clock.now());
+    if (check.drop_quick_link) {
+        start_placement::restore_moved_child_window(reveal.quick_link->bridge);
+        reveal.quick_link.reset();
+    }
+    return check.closed;
+}
+
+// On the thread's queue, not a window: the guard has none.
+bool register_restore_hotkey() {
+    return RegisterHotKey(nullptr, static_cast<int>(kRestoreHotKeyId),
+                          MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT, VK_F10) != FALSE;
+}
+
+void unregister_restore_hotkey() {
+    UnregisterHotKey(nullptr, static_cast<int>(kRestoreHotKeyId));
+}
+
 struct WinEventHookTraits {
     using Handle = HWINEVENTHOOK;
     static Handle invalid() noexcept { return nullptr; }
@@ -181,7 +207,7 @@ class WinGuardPort final : public GuardPort {
             end_start_host_reveal(*reveal_);
         }
         if (hot_key_) {
-            UnregisterHotKey(nullptr, static_cast<int>(kRestoreHotKeyId));
+            unregister_restore_hotkey();
         }
     }
     WinGuardPort(const WinGuardPort&) = delete;
@@ -189,7 +215,7 @@ class WinGuardPort final : public GuardPort {
 
     bool dock_is_same_executable() override {
         const auto own = own_executable_path();
-        const auto dock = shell::process_image_path(dock_pid_);
+        const auto dock = shell::process_image_and_app_id(dock_pid_).image_path;
         if (!own || !dock) {
             return false;
         }
@@ -226,13 +252,11 @@ class WinGuardPort final : public GuardPort {
     bool register_hot_key() override {
         MSG msg;
         PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-        hot_key_ =
-            RegisterHotKey(nullptr, static_cast<int>(kRestoreHotKeyId),
-                           MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT, VK_F10) != FALSE;
+        hot_key_ = register_restore_hotkey();
         return hot_key_;
     }
     void unregister_hot_key() override {
-        UnregisterHotKey(nullptr, static_cast<int>(kRestoreHotKeyId));
+        unregister_restore_hotkey();
         hot_key_ = false;
     }
     void watch_taskbar_shows() override {
@@ -328,18 +352,7 @@ class WinGuardPort final : public GuardPort {
         }
     }
     bool revealing() override { return reveal_.has_value(); }
-    bool reveal_closed() override {
-        const bool has_quick_link = reveal_->quick_link.has_value();
-        const bool open = has_quick_link && quick_link_open(*reveal_->quick_link);
-        const ClosedCheck check =
-            check_start_menu_closed(reveal_->timing, has_quick_link, open,
-                                    start_placement::start_menu_foreground(), clock_.now());
-        if (check.drop_quick_link) {
-            start_placement::restore_moved_child_window(reveal_->quick_link->bridge);
-            reveal_->quick_link.reset();
-        }
-        return check.closed;
-    }
+    bool reveal_closed() override { return start_menu_closed(*reveal_, clock_); }
     void end_reveal() override {
         end_start_host_reveal(*reveal_);
         reveal_.reset();

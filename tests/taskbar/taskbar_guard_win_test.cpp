@@ -245,32 +245,43 @@ TEST(TaskbarGuard, UndoesACloakADeadRevealLeftAtStartAndAtTheEnd) {
     }
 }
 
-TEST(TaskbarGuard, AStartRequestRevealsTheTaskbarInvisiblyAndTheHotKeyEndsIt) {
-    FakeTaskbar taskbar;
-    ASSERT_TRUE(taskbar.started());
-    const HWND tray = taskbar.window();
-    DockEvents dock;
-    GuardThread guard(GetCurrentProcessId(), dock.ready_name);
-    ASSERT_TRUE(guard.ready(dock.ready));
-    SetEvent(dock.start_menu);
-    // No Start menu comes to the front here: the taskbar stays shown, cloaked, until the reveal
-    // gives up on it.
-    ASSERT_TRUE(testing::eventually([&] {
-        return visible(tray) && GetPropW(tray, windowing::kCloakStyleProperty) != nullptr;
-    }));
-    EXPECT_TRUE(testing::eventually([&] {
-        return !visible(tray) && GetPropW(tray, windowing::kCloakStyleProperty) == nullptr;
-    }));
-    EXPECT_EQ(GetWindowLongPtrW(tray, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+bool revealed_invisibly(HWND tray) {
+    return visible(tray) && GetPropW(tray, windowing::kCloakStyleProperty) != nullptr &&
+           (GetWindowLongPtrW(tray, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+}
 
-    // A second request, then the hot key while it is served.
-    SetEvent(dock.start_menu);
-    ASSERT_TRUE(testing::eventually([&] {
-        return visible(tray) && GetPropW(tray, windowing::kCloakStyleProperty) != nullptr;
-    }));
-    guard.post(WM_HOTKEY, 1);
-    EXPECT_EQ(guard.join(), 0);
-    EXPECT_TRUE(usable(tray));
+TEST(TaskbarGuard, ARequestRevealsTheTaskbarInvisiblyAndTheHotKeyEndsIt) {
+    const struct {
+        const char* name;
+        HANDLE DockEvents::*event;
+    } cases[] = {
+        {"Start", &DockEvents::start_menu},
+        // Without the dock's glass window nothing is opened; the reveal still ends on time.
+        {"quick link", &DockEvents::quick_link},
+    };
+    for (const auto& c : cases) {
+        FakeTaskbar taskbar;
+        ASSERT_TRUE(taskbar.started());
+        const HWND tray = taskbar.window();
+        DockEvents dock;
+        GuardThread guard(GetCurrentProcessId(), dock.ready_name);
+        ASSERT_TRUE(guard.ready(dock.ready)) << c.name;
+        SetEvent(dock.*c.event);
+        // No menu comes to the front here: the taskbar stays shown, cloaked, until the reveal
+        // gives up on it and hides it again.
+        ASSERT_TRUE(testing::eventually([&] { return revealed_invisibly(tray); })) << c.name;
+        EXPECT_TRUE(testing::eventually([&] {
+            return !visible(tray) && GetPropW(tray, windowing::kCloakStyleProperty) == nullptr;
+        })) << c.name;
+        EXPECT_EQ(GetWindowLongPtrW(tray, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0) << c.name;
+
+        // A second request, then the hot key while it is served.
+        SetEvent(dock.*c.event);
+        ASSERT_TRUE(testing::eventually([&] { return revealed_invisibly(tray); })) << c.name;
+        guard.post(WM_HOTKEY, 1);
+        EXPECT_EQ(guard.join(), 0) << c.name;
+        EXPECT_TRUE(usable(tray)) << c.name;
+    }
 }
 
 // The guard host fixture plays both the dock and the guard, as two processes of one program.
