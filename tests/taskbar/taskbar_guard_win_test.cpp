@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "shell_actions/shell_actions_win.hpp"
 #include "taskbar/guard_protocol.hpp"
 #include "taskbar/taskbar_windows_win.hpp"
 #include "testing/child_process_win.hpp"
@@ -141,7 +142,12 @@ TEST(TaskbarGuard, HidesEveryTaskbarUntilAskedAndGivesThemBackEveryWay) {
         void (*leave)(DockEvents&, GuardThread&);
     } cases[] = {
         {"Restore", [](DockEvents& d, GuardThread&) { SetEvent(d.restore); }},
-        {"hot key", [](DockEvents&, GuardThread& g) { g.post(WM_HOTKEY, 1); }},
+        {"hot key message", [](DockEvents&, GuardThread& g) { g.post(WM_HOTKEY, 1); }},
+        {"hot key pressed",
+         [](DockEvents&, GuardThread&) {
+             const std::uint16_t keys[] = {VK_LCONTROL, VK_LMENU, VK_LSHIFT, VK_F10};
+             ASSERT_TRUE(shell_actions::send_keys(keys));
+         }},
         {"quit message", [](DockEvents&, GuardThread& g) { g.post(WM_QUIT, 0); }},
     };
     for (const auto& c : cases) {
@@ -345,6 +351,7 @@ TEST(TaskbarGuard, GivesTheTaskbarBackWhenTheDockProcessDies) {
     } cases[] = {
         {"same path", guard_host()},
         {"hard link", linked ? link : guard_host()},
+        {"path in other letter case", testing::test_bin_folder() / L"TASKBAR_GUARD_HOST.EXE"},
     };
     for (const auto& c : cases) {
         FakeTaskbar taskbar;
