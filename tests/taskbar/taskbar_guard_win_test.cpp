@@ -61,6 +61,7 @@ class FakeTaskbar {
         : process_(testing::test_bin_folder() / L"fake_taskbar.exe", options + L" --limit-ms 60000",
                    L"Local\\VelloraFakeTaskbar") {}
     bool started() const { return process_.started(); }
+    void end() { process_.end(); }
     std::uint32_t pid() const { return process_.pid(); }
     HWND window(const wchar_t* class_name = L"Shell_TrayWnd") const {
         HWND w = nullptr;
@@ -181,6 +182,23 @@ TEST(TaskbarGuard, HidesATaskbarTheShellShowsAgain) {
     SetEvent(dock.restore);
     EXPECT_EQ(guard.join(), 0);
     EXPECT_TRUE(usable(taskbar.window()));
+}
+
+TEST(TaskbarGuard, HidesTheTaskbarOfARestartedShell) {
+    auto old_shell = std::make_unique<FakeTaskbar>();
+    ASSERT_TRUE(old_shell->started());
+    DockEvents dock;
+    GuardThread guard(GetCurrentProcessId(), dock.ready_name);
+    ASSERT_TRUE(guard.ready(dock.ready));
+    old_shell.reset();
+    FakeTaskbar new_shell(L"--secondary");
+    ASSERT_TRUE(new_shell.started());
+    EXPECT_TRUE(testing::eventually(
+        [&] { return !visible(new_shell.window()) && !visible(new_shell.secondary()); }));
+    SetEvent(dock.restore);
+    EXPECT_EQ(guard.join(), 0);
+    EXPECT_TRUE(usable(new_shell.window()));
+    EXPECT_TRUE(usable(new_shell.secondary()));
 }
 
 TEST(TaskbarGuard, RefusesToStartAndLeavesTheTaskbarAsItWas) {
