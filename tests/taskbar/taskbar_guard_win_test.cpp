@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell_actions/shell_actions_win.hpp"
 #include "taskbar/guard_protocol.hpp"
@@ -228,12 +229,42 @@ TEST(TaskbarGuard, RefusesToStartAndLeavesTheTaskbarAsItWas) {
     }
 }
 
-TEST(TaskbarGuard, RefusesWhenTheShellHasNoTaskbar) {
-    if (!find_taskbar_windows().empty()) {
-        GTEST_SKIP() << "this desktop's shell has a taskbar window of its own";
+TEST(TaskbarWindows, FindsTheShellsOwnTaskbarsPrimaryFirst) {
+    FakeTaskbar taskbar(L"--secondary");
+    ASSERT_TRUE(taskbar.started());
+    // Wine's own invisible "Shell_TrayWnd" belongs to another process and is not listed.
+    const std::vector<TaskbarWindow> found = find_taskbar_windows();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].window, taskbar.window());
+    EXPECT_EQ(found[1].window, taskbar.secondary());
+    EXPECT_EQ(found[0].process_id, taskbar.pid());
+    EXPECT_EQ(found[1].process_id, taskbar.pid());
+}
+
+TEST(TaskbarWindows, VisibleMeansShownAndNotAtAlphaZero) {
+    const struct {
+        const wchar_t* options;
+        bool hide;
+        bool visible;
+        std::size_t uncloaked;
+    } cases[] = {
+        {L"", false, true, 0},
+        {L"", true, false, 0},
+        {L"--cloaked", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        FakeTaskbar taskbar(c.options);
+        ASSERT_TRUE(taskbar.started());
+        if (c.hide) {
+            ASSERT_TRUE(hide_taskbar_window(taskbar.window()));
+        }
+        EXPECT_EQ(taskbar_visible(), c.visible) << c.options << c.hide;
+        // The dock's fallback and the cloak repair together always leave a usable taskbar.
+        force_show_taskbar_windows();
+        EXPECT_EQ(uncloak_taskbar_windows(), c.uncloaked) << c.options << c.hide;
+        EXPECT_TRUE(usable(taskbar.window())) << c.options << c.hide;
+        EXPECT_TRUE(taskbar_visible()) << c.options << c.hide;
     }
-    DockEvents dock;
-    EXPECT_EQ(run_taskbar_guard(GetCurrentProcessId(), dock.ready_name), 14);
 }
 
 TEST(TaskbarGuard, UndoesACloakADeadRevealLeftAtStartAndAtTheEnd) {
