@@ -15,6 +15,7 @@
 #include "dock/pointer_input.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "input_method/input_method_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "shell/activation.hpp"
 #include "shell/executable_identity.hpp"
@@ -191,12 +192,18 @@ class RunCommandHost final : public CommandHost {
     bool wallpaper_engine_control(const std::string& executable, std::string_view verb) override {
         return shell::wallpaper_engine_control(executable, verb).ok();
     }
-    // The input-method switchers are not part of this build: the commands report that they
-    // could not be carried out.
-    bool set_input_mode(const input_method::FocusTarget&, std::uint8_t) override { return false; }
-    bool activate_input_profile(const input_method::FocusTarget&,
-                                const input_method::InputProfile&) override {
-        return false;
+    bool set_input_mode(const input_method::FocusTarget& focus, std::uint8_t mode) override {
+        const bool switched = input_method::set_input_mode(focus, mode == 1);
+        // The indicator shows the typing window as it is now, whatever the switch did.
+        const input_method::FocusTarget now = input_method::read_focus_target();
+        s_.items.status.input_letter =
+            std::string(input_method::input_mode_letter(now).value_or(""));
+        return switched;
+    }
+    bool activate_input_profile(const input_method::FocusTarget& focus,
+                                const input_method::InputProfile& profile) override {
+        const Result<bool> activated = input_method::activate_input_profile(focus, profile);
+        return activated.ok() && activated.value();
     }
     bool sleep() override { return shell_actions::sleep_computer(); }
 

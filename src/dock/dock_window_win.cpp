@@ -12,6 +12,7 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "dock/backdrop_sampling_win.hpp"
+#include "dock/chat_badge_win.hpp"
 #include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
@@ -252,7 +253,9 @@ class DockHost final : public TickHost, public ShellHookHost {
     // ShellHookHost ---------------------------------------------------------------------------
     bool launch_pending() override { return dock::launch_pending(run_); }
     bool taskbar_guard_running() override { return state_.services.taskbar_guard->running(); }
-    bool note_window_flash(shell::WindowHandle) override { return false; }
+    bool note_window_flash(shell::WindowHandle window) override {
+        return note_chat_flash(state_.items, window, now());
+    }
     std::uint32_t window_process_id(shell::WindowHandle window) override {
         DWORD pid = 0;
         GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &pid);

@@ -4,12 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
 #include "dock/menu_models.hpp"
 #include "dock/recycle_bin_win.hpp"
 #include "dock/status_snapshot_win.hpp"
+#include "input_method/input_method_win.hpp"
 #include "shell/executable_identity.hpp"
 #include "shell/jump_list_win.hpp"
 #include "shell/process_info_win.hpp"
@@ -123,9 +126,13 @@ std::vector<menus::MenuEntry> input_method_menu_now(const input_method::FocusTar
                                  static_cast<DWORD>(focus.focus_thread)};
         ime = read_ime_state(target);
     }
-    // The enabled input profiles are listed by the input-method indicator, which is not built
-    // yet; until then the menu offers the mode rows only.
-    return build_input_method_menu(focus, ime, std::nullopt);
+    // Without the text services the menu still offers the mode rows.
+    Result<std::vector<input_method::InputProfile>> listed = input_method::list_input_profiles();
+    std::optional<std::vector<input_method::InputProfile>> profiles;
+    if (listed.ok()) {
+        profiles = std::move(listed).value();
+    }
+    return build_input_method_menu(focus, ime, profiles);
 }
 
 bool windows_taskbar_hidden() {

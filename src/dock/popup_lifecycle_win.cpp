@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dock/chat_badge_win.hpp"
 #include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
@@ -159,7 +160,7 @@ class RunOverlay final : public OverlayHost {
     explicit RunOverlay(DockRun& run) : run_(run), s_(run.state), p_(run.popups) {}
 
     bool poll_unread_badge(Instant now) override {
-        const bool changed = s_.services.panels->poll_unread_badge(now);
+        const bool changed = poll_chat_badge(s_.items, now);
         if (changed) {
             bell_due_now(run_, now);
         }

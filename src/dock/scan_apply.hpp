@@ -17,6 +17,7 @@
 #include "dock/dock_items.hpp"
 #include "shell/dock_item.hpp"
 #include "shell/scan_result.hpp"
+#include "unread_badge/unread_badge.hpp"
 
 namespace vellora::dock {
 
@@ -33,6 +34,8 @@ struct ItemModel {
     std::optional<std::size_t> previewed_item;
     FlashingWindows flashing_windows;
     UnreadBadge unread_badge;
+    // The chat app's watcher, whose findings `unread_badge` mirrors.
+    unread_badge::UnreadBadgeTracker badge_tracker;
 };
 
 // How the settings window shows, for the settings item's running mark.

@@ -3,7 +3,6 @@
 #include "dock/status_snapshot_win.hpp"
 
 #include <endpointvolume.h>
-#include <imm.h>
 #include <mmdeviceapi.h>
 #include <roapi.h>
 #include <winstring.h>
@@ -11,16 +10,12 @@
 #include <cstdint>
 
 #include "base/com_win.hpp"
+#include "input_method/input_method_win.hpp"
 #include "platform/win/network_information_abi_win.hpp"
 #include "platform/win/winrt_win.hpp"
 
 namespace vellora::dock {
 namespace {
-
-constexpr std::uint16_t kLanguageChinese = 0x04;
-constexpr UINT kImeAnswerTimeoutMs = 32;
-constexpr WPARAM kImcGetConversionMode = 0x1;
-constexpr WPARAM kImcGetOpenStatus = 0x5;
 
 namespace net = platform::network_abi;
 
@@ -71,21 +66,6 @@ std::optional<NetworkProfileFacts> read_network_profile() {
     return facts;
 }
 
-std::optional<LRESULT> ask_ime(HWND ime_window, WPARAM command) {
-    DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(ime_window, WM_IME_CONTROL, command, 0,
-                            SMTO_BLOCK | SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, kImeAnswerTimeoutMs,
-                            &answer) == 0) {
-        return std::nullopt;
-    }
-    return static_cast<LRESULT>(answer);
-}
-
-std::uint16_t primary_language(HKL layout) {
-    return static_cast<std::uint16_t>(
-        PRIMARYLANGID(LOWORD(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layout)))));
-}
-
 LocalTime local_time_of(const SYSTEMTIME& st) {
     LocalTime t;
     t.month = st.wMonth;
@@ -100,42 +80,22 @@ LocalTime local_time_of(const SYSTEMTIME& st) {
 }  // namespace
 
 std::optional<FocusTarget> read_focus_target() {
-    const HWND foreground = GetForegroundWindow();
-    if (foreground == nullptr) {
+    const input_method::FocusTarget target = input_method::read_focus_target();
+    if (!target.present) {
         return std::nullopt;
     }
-    FocusTarget target{foreground, foreground, 0};
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    const DWORD foreground_thread = GetWindowThreadProcessId(foreground, nullptr);
-    if (foreground_thread != 0 && GetGUIThreadInfo(foreground_thread, &info) &&
-        info.hwndFocus != nullptr && GetAncestor(info.hwndFocus, GA_ROOT) == foreground) {
-        target.focus = info.hwndFocus;
-    }
-    target.thread = GetWindowThreadProcessId(target.focus, nullptr);
-    return target;
+    return FocusTarget{reinterpret_cast<HWND>(target.foreground_window),
+                       reinterpret_cast<HWND>(target.focus_window),
+                       static_cast<DWORD>(target.focus_thread)};
 }
 
 std::optional<ImeState> read_ime_state(const FocusTarget& target) {
-    if (primary_language(GetKeyboardLayout(target.thread)) != kLanguageChinese) {
+    const input_method::ImeState ime = input_method::read_ime_state(
+        reinterpret_cast<std::uintptr_t>(target.focus), static_cast<std::uint32_t>(target.thread));
+    if (ime.open == input_method::ImeState::kUndetermined) {
         return std::nullopt;
     }
-    const HWND ime_window = ImmGetDefaultIMEWnd(target.focus);
-    if (ime_window == nullptr) {
-        return std::nullopt;
-    }
-    const std::optional<LRESULT> open = ask_ime(ime_window, kImcGetOpenStatus);
-    if (!open) {
-        return std::nullopt;
-    }
-    if (*open == 0) {
-        return ImeState{false, 0};
-    }
-    const std::optional<LRESULT> mode = ask_ime(ime_window, kImcGetConversionMode);
-    if (!mode) {
-        return std::nullopt;
-    }
-    return ImeState{true, static_cast<std::uint32_t>(*mode)};
+    return ImeState{ime.open == input_method::ImeState::kOpen, ime.conversion_mode};
 }
 
 std::string_view read_input_letter() {
@@ -143,9 +103,10 @@ std::string_view read_input_letter() {
     if (!target) {
         return {};
     }
-    const std::uint16_t language = primary_language(GetKeyboardLayout(target->thread));
+    const std::uint16_t language = input_method::primary_language(
+        reinterpret_cast<std::uintptr_t>(GetKeyboardLayout(target->thread)));
     const std::optional<ImeState> ime =
-        language == kLanguageChinese ? read_ime_state(*target) : std::nullopt;
+        language == input_method::kLanguageChinese ? read_ime_state(*target) : std::nullopt;
     return input_letter(language, ime);
 }
 

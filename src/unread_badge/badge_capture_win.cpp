@@ -84,7 +84,7 @@ std::uint8_t capture_badge_area(HWND window, std::uint32_t process_id,
     GdiFlush();
     const std::uint8_t verdict =
         printed ? scan_badge_pixels(pixels, count, static_cast<std::size_t>(size.width), scale)
-                : kUndecided;
+                : std::uint8_t{kUndecided};
     // Nothing of the chat window's content stays in memory between pictures.
     std::memset(pixels, 0, count * sizeof(std::uint32_t));
     return verdict;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "graphics/dib_surface_win.hpp"
 #include "unread_badge/unread_badge.hpp"
