@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/child_process_win.hpp"
 #include "testing/eventually.hpp"
 #include "unread_badge/badge_scan.hpp"
 
@@ -200,6 +201,52 @@ TEST(BadgeCapture, TheTrackerRaisesTheBadgeThroughItsWorker) {
         (void)poll_unread_badge(tracker, SteadyClock{}.now(), items, system);
         return tracker.state == kStateNone;
     }));
+}
+
+// The chat app's stand-in program: its top-level window.
+HWND window_of_process(std::uint32_t pid) {
+    struct Search {
+        std::uint32_t pid;
+        HWND found;
+    } search{pid, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s->pid && IsWindowVisible(w)) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST(BadgeCapture, TheChatAppsOwnProcess) {
+    for (const bool dot : {true, false}) {
+        testing::ChildProcess chat(testing::test_bin_folder() / "weixin.exe", dot ? L"--dot" : L"",
+                                   L"VelloraBadgeChat");
+        ASSERT_TRUE(chat.started());
+        const HWND window = window_of_process(chat.pid());
+        ASSERT_NE(window, nullptr);
+        // Windows prints another process's window; Wine leaves the picture blank, which must
+        // read as undecided and never as "no badge".
+        std::optional<graphics::DibSurface> surface;
+        const std::uint8_t verdict = capture_badge_area(window, chat.pid(), surface);
+        EXPECT_TRUE(verdict == (dot ? kBadge : kNoBadge) || verdict == kUndecided) << int(verdict);
+
+        // A flash of its window is the chat app's: its program is named so.
+        WindowsBadgeSystem system([](const std::string&) -> std::uint8_t { return 2; });
+        shell::DockItem pinned;
+        pinned.Id = "wechat";
+        pinned.LaunchItem = "C:\\Program Files\\Tencent\\Weixin\\Weixin.exe";
+        UnreadBadgeTracker tracker = new_unread_badge_tracker(SteadyClock{}.now());
+        EXPECT_TRUE(note_window_flash(tracker, reinterpret_cast<shell::WindowHandle>(window),
+                                      SteadyClock{}.now(), std::vector{pinned}, system));
+        EXPECT_EQ(tracker.process_id, chat.pid());
+    }
 }
 
 }  // namespace
