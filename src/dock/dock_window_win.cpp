@@ -264,8 +264,9 @@ class DockHost final : public TickHost, public ShellHookHost {
     bool is_chat_app_process(std::uint32_t process_id) override {
         return dock::is_chat_app_process(run_, process_id);
     }
-    // The chat badge tracker is not in this build: nothing to tell it.
-    void note_tracker_flash(Instant) override {}
+    void note_tracker_flash(Instant now) override {
+        state_.items.badge_tracker.last_activity = now;
+    }
     bool note_foreground_app() override { return dock::note_foreground_app(run_); }
 
   private:

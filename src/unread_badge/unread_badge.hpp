@@ -60,6 +60,8 @@ struct UnreadBadgeTracker {
     // The reply to a request sent before a flash would undo the badge the flash set.
     bool skip_next_reply = false;
     std::uint8_t state = kStateUnknown;
+    // When the chat app last flashed or came to the front, as the dock notes it.
+    std::optional<Instant> last_activity;
 };
 
 UnreadBadgeTracker new_unread_badge_tracker(Instant now);
