@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
+#include "shell/shared_reveals.hpp"
 #include "shell/tray_discovery_win.hpp"
 #include "shell/tray_names.hpp"
 #include "windowing/shell_cloak_win.hpp"
@@ -24,14 +24,9 @@ constexpr auto kAfterClick = 50ms;
 constexpr auto kBeforeMenuKey = 30ms;
 constexpr auto kAfterMenuKey = 160ms;
 
-// The reveals in progress, per taskbar window: how many actions share it and the one cloak
-// that made it invisible.
-struct SharedReveal {
-    int count = 0;
-    windowing::WindowCloak cloak;
-};
+// The reveals in progress: the taskbar windows shown for actions, with the cloak to undo.
 std::mutex g_reveal_mutex;
-std::map<HWND, SharedReveal> g_reveals;
+SharedReveals<HWND, windowing::WindowCloak> g_reveals;
 
 using NamePredicate = std::function<bool(std::string_view trimmed_name)>;
 
@@ -151,8 +146,7 @@ std::optional<TaskbarReveal> reveal_taskbar(bool no_activate) {
     if (!taskbar) {
         return std::nullopt;
     }
-    if (const auto shared = g_reveals.find(taskbar); shared != g_reveals.end()) {
-        ++shared->second.count;
+    if (g_reveals.join(taskbar)) {
         return TaskbarReveal{taskbar};
     }
     if (IsWindowVisible(taskbar)) {
@@ -166,7 +160,7 @@ std::optional<TaskbarReveal> reveal_taskbar(bool no_activate) {
         windowing::uncloak_shell_window(*cloak);
         return std::nullopt;
     }
-    g_reveals.emplace(taskbar, SharedReveal{1, *cloak});
+    g_reveals.start(taskbar, *cloak);
     return TaskbarReveal{taskbar};
 }
 
@@ -175,15 +169,14 @@ void end_taskbar_reveal(const std::optional<TaskbarReveal>& reveal) {
         return;
     }
     const std::lock_guard lock(g_reveal_mutex);
-    const auto shared = g_reveals.find(reveal->taskbar);
-    if (shared == g_reveals.end() || --shared->second.count > 0) {
+    const auto cloak = g_reveals.leave(reveal->taskbar);
+    if (!cloak) {
         return;
     }
     // Failures are ignored: the window may be gone, and the cloak record lets a later
     // restore undo what is left.
     SetWindowPos(reveal->taskbar, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | kRevealFlags);
-    windowing::uncloak_shell_window(shared->second.cloak);
-    g_reveals.erase(shared);
+    windowing::uncloak_shell_window(*cloak);
 }
 
 bool activate_tray_icon_by_names(std::span<const std::string> names) {
