@@ -104,17 +104,20 @@ bool flyout_visible() {
     return false;
 }
 
+// Win+B as the dock's key sequences send it (the Windows key is an extended key); the shell
+// layer cannot reach the key helpers, which build on it.
 bool send_win_b() {
     INPUT keys[4] = {};
     for (INPUT& k : keys) {
         k.type = INPUT_KEYBOARD;
     }
     keys[0].ki.wVk = VK_LWIN;
+    keys[0].ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
     keys[1].ki.wVk = 'B';
     keys[2].ki.wVk = 'B';
     keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
     keys[3].ki.wVk = VK_LWIN;
-    keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    keys[3].ki.dwFlags = KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY;
     return SendInput(4, keys, sizeof(INPUT)) == 4;
 }
 
