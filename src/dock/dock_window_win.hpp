@@ -17,7 +17,6 @@
 #include "base/unique_handle_win.hpp"
 #include "dock/caption_win.hpp"
 #include "dock/dock_state.hpp"
-#include "dock/drag_ghost_win.hpp"
 #include "dock/frame_tick.hpp"
 #include "dock/message_preview_win.hpp"
 #include "dock/message_routing.hpp"
@@ -29,6 +28,7 @@
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/glass_backdrop_win.hpp"
 #include "shell/window_preview_win.hpp"
+#include "windowing/drag_ghost_win.hpp"
 
 namespace vellora::dock {
 
@@ -71,7 +71,7 @@ struct DockRun {
     PopupSet popups;
     HoverCaption caption;
     std::optional<MessagePreview> message_preview;
-    DragGhost drag_ghost;
+    windowing::DragGhost drag_ghost;
     std::optional<SeasonalOverlay> seasonal;
     Instant seasonal_due{};  // the seasonal step's next picture
     std::optional<app_runtime::RuntimeWindow> runtime;

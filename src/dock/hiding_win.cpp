@@ -5,7 +5,6 @@
 #include "base/geometry_win.hpp"
 #include "dock/caption_win.hpp"
 #include "dock/dock_window_win.hpp"
-#include "dock/drag_ghost_win.hpp"
 #include "dock/hover_intents.hpp"
 #include "dock/launch_tracking_win.hpp"
 #include "dock/placement_win.hpp"
@@ -16,6 +15,7 @@
 #include "dock/tray_overflow_dock_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
+#include "windowing/drag_ghost_win.hpp"
 
 namespace vellora::dock {
 

@@ -128,11 +128,6 @@ std::int32_t drag_ghost_size(double configured_icon_size, double scale) noexcept
     return std::max(round_saturate_i32(std::clamp(size, 32.0, 72.0) * scale), 1);
 }
 
-PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept {
-    return PixelPoint{saturate_i32(static_cast<double>(cursor.x) - size / 2),
-                      saturate_i32(static_cast<double>(cursor.y) - size * 3 / 4)};
-}
-
 DropSlot drop_insert_index(const PointerGeometry& g, std::span<const ItemFrame> live,
                            std::span<const shell::DockItem> visible,
                            std::span<const appearance::App> pins, PixelPoint point,

@@ -118,8 +118,6 @@ bool drag_threshold_crossed(PixelPoint press, PixelPoint cursor, PixelSize drag_
 // The ghost's side in pixels: the configured icon size plus 4, held to 32..72 DIP, and at
 // least one pixel.
 std::int32_t drag_ghost_size(double configured_icon_size, double scale) noexcept;
-// The ghost stands centred over the cursor, three quarters of its height above it.
-PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept;
 
 // --- Drop -------------------------------------------------------------------------------------
 

@@ -117,8 +117,8 @@ void begin_item_press(DockRun& run, PixelPoint point, const ItemHit& hit) {
 }
 
 // The dragged item's cached icon when the cache has one, else its name's first letter.
-DragGhostContent ghost_content(const DockRun& run, std::string_view id) {
-    DragGhostContent content;
+windowing::DragGhostContent ghost_content(const DockRun& run, std::string_view id) {
+    windowing::DragGhostContent content;
     content.light = run.state.backdrop.light_backdrop;
     if (run.state.icons) {
         if (const auto entry = run.state.icons->find(id); entry != run.state.icons->end()) {
@@ -142,8 +142,8 @@ void start_drag(DockRun& run, PixelPoint cursor) {
     const std::int32_t size = drag_ghost_size(s.settings.appearance.iconSize, s.scale);
     // A ghost that cannot be made leaves the drag without one.
     destroy_drag_ghost(run.drag_ghost);
-    if (auto ghost = create_drag_icon(run.instance, cursor, size,
-                                      ghost_content(run, s.pointer.drag->item_id));
+    if (auto ghost = windowing::create_drag_icon(run.instance, cursor, size,
+                                                 ghost_content(run, s.pointer.drag->item_id));
         ghost.ok()) {
         run.drag_ghost = std::move(ghost.value());
     }

@@ -36,4 +36,9 @@ struct TrayNameHint {
     std::string executable_path;
 };
 
+// The notification-area icons the dock does not show already, named with the help of the
+// hints; absent when UI Automation is unavailable or lists no icon at all.
+std::optional<std::vector<TrayIcon>> list_tray_items(std::span<const TrayNameHint> hints,
+                                                     const DockIdentitySets& sets);
+
 }  // namespace vellora::shell

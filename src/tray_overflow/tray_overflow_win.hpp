@@ -24,32 +24,10 @@
 #include "shell/dock_item.hpp"
 #include "shell/tray_decisions.hpp"
 #include "shell/tray_discovery.hpp"
+#include "tray_overflow/tray_overflow_click.hpp"
+#include "tray_overflow/tray_overflow_state.hpp"
 
 namespace vellora::tray_overflow {
-
-// A left or right click on a discovered icon: the dock starts the "tray:left:" or
-// "tray:right:" job with the icon's raw name.
-struct TrayIconClick {
-    bool right = false;
-    std::string raw_name;
-};
-// A click on one of the dock's tray-resident apps.
-struct TrayAppClick {
-    std::string id;
-    bool right = false;
-};
-// A tray-resident app dragged out of the popup and released at a screen point.
-struct TrayAppDrop {
-    appearance::App app;
-    PixelPoint point;
-};
-using TrayOverflowClick = std::variant<std::monostate, TrayIconClick, TrayAppClick, TrayAppDrop>;
-
-// A tray-resident dock item as the opener hands it over.
-struct TrayResidentItem {
-    shell::DockItem item;
-    bool badge = false;  // the item has a notice or asks for attention
-};
 
 struct TrayOverflowOptions {
     HINSTANCE instance = nullptr;
@@ -94,3 +72,10 @@ Result<void> paint_tray_overflow(TrayOverflowPopup& popup);
 void begin_tray_overflow_close(TrayOverflowPopup& popup, Instant now);
 
 }  // namespace vellora::tray_overflow
+
+// The popup's type stays private to its module; whoever drops the unique_ptr deletes through
+// this, defined beside the type.
+template <>
+struct std::default_delete<vellora::tray_overflow::TrayOverflowPopup> {
+    void operator()(vellora::tray_overflow::TrayOverflowPopup* popup) const noexcept;
+};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/units.hpp"
+#include "windowing/drag_ghost.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -240,7 +241,14 @@ TEST(Press, TheGhostsSizeAndPlace) {
     EXPECT_EQ(drag_ghost_size(20, 1), 32);
     EXPECT_EQ(drag_ghost_size(32, 1.5), 54);
     EXPECT_EQ(drag_ghost_size(std::nan(""), 1), 32);
-    EXPECT_EQ(drag_ghost_position({500, 400}, 36), (PixelPoint{482, 373}));
+    EXPECT_EQ(windowing::drag_ghost_position({500, 400}, 36), (PixelPoint{482, 373}));
+}
+
+TEST(DragGhostSize, IsAtLeastOnePixelAtAnyScale) {
+    EXPECT_EQ(drag_ghost_size(32, 0.001), 1);
+    EXPECT_EQ(drag_ghost_size(32, 0), 1);
+    EXPECT_EQ(drag_ghost_size(32, std::nan("")), 1);
+    EXPECT_EQ(drag_ghost_size(200, 2), 144);
 }
 
 TEST(Press, TheLeftPressRouteFollowsTheOpenPopups) {

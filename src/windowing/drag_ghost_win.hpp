@@ -12,7 +12,7 @@
 #include "base/geometry.hpp"
 #include "base/unique_handle_win.hpp"
 
-namespace vellora::dock {
+namespace vellora::windowing {
 
 struct DragGhost {
     UniqueWindow window;  // none before a drag starts, or when it could not be made
@@ -41,4 +41,4 @@ void move_drag_icon(DragGhost& ghost, PixelPoint cursor);
 // Destroys the ghost's window; a ghost without one stays as it is.
 void destroy_drag_ghost(DragGhost& ghost);
 
-}  // namespace vellora::dock
+}  // namespace vellora::windowing

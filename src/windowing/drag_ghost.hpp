@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.hpp"
 #include "graphics/canvas.hpp"
 
-namespace vellora::dock {
+namespace vellora::windowing {
 
 struct DragGhostPicture {
     bool icon = false;                           // the item has an icon to show
@@ -23,7 +24,10 @@ struct DragGhostPicture {
 // (U+2022) when the label is empty or does not start with a readable character.
 std::string drag_ghost_letter(std::string_view label);
 
+// The ghost stands centred over the cursor, three quarters of its height above it.
+PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept;
+
 // Paints the ghost into a `size` x `size` pixel surface.
 void paint_drag_ghost(graphics::Canvas& canvas, std::int32_t size, const DragGhostPicture& picture);
 
-}  // namespace vellora::dock
+}  // namespace vellora::windowing

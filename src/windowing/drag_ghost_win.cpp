@@ -1,15 +1,14 @@
-#include "dock/drag_ghost_win.hpp"
+#include "windowing/drag_ghost_win.hpp"
 
 #include <algorithm>
 
 #include "base/win_error_win.hpp"
-#include "dock/drag_ghost.hpp"
-#include "dock/pointer_input.hpp"
 #include "graphics/canvas_d2d_win.hpp"
 #include "graphics/wic_image_win.hpp"
+#include "windowing/drag_ghost.hpp"
 #include "windowing/window_class_win.hpp"
 
-namespace vellora::dock {
+namespace vellora::windowing {
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr DWORD kGhostExStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT;
 Result<DragGhost> create_drag_icon(HINSTANCE instance, PixelPoint cursor, std::int32_t size,
                                    const DragGhostContent& content) {
     size = std::max(size, 1);
-    auto window = windowing::create_popup_window(instance, L"Vellora Drag Icon", kGhostExStyle);
+    auto window = create_popup_window(instance, L"Vellora Drag Icon", kGhostExStyle);
     if (!window.ok()) {
         return std::move(window).error().with_context("creating the drag ghost");
     }
@@ -52,9 +51,8 @@ Result<DragGhost> create_drag_icon(HINSTANCE instance, PixelPoint cursor, std::i
     VELLORA_TRY_STEP(
         "presenting the drag ghost",
         graphics::present_layered(surface.value().target(), window.value().get(), at.x, at.y));
-    VELLORA_TRY_STEP(
-        "showing the drag ghost",
-        windowing::show_window_at(window.value().get(), at.x, at.y, size, size, HWND_TOPMOST));
+    VELLORA_TRY_STEP("showing the drag ghost",
+                     show_window_at(window.value().get(), at.x, at.y, size, size, HWND_TOPMOST));
     // The surface goes now: a layered window keeps the picture it was given.
     DragGhost ghost;
     ghost.window = std::move(window.value());
@@ -89,4 +87,4 @@ void destroy_drag_ghost(DragGhost& ghost) {
     ghost.size = 0;
 }
 
-}  // namespace vellora::dock
+}  // namespace vellora::windowing

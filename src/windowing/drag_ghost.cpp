@@ -1,10 +1,11 @@
-#include "dock/drag_ghost.hpp"
+#include "windowing/drag_ghost.hpp"
 
 #include <algorithm>
 
+#include "base/units.hpp"
 #include "base/utf.hpp"
 
-namespace vellora::dock {
+namespace vellora::windowing {
 
 namespace {
 
@@ -23,6 +24,11 @@ std::string drag_ghost_letter(std::string_view label) {
         return std::string(kBullet);
     }
     return std::string(label.substr(0, length));
+}
+
+PixelPoint drag_ghost_position(PixelPoint cursor, std::int32_t size) noexcept {
+    return PixelPoint{saturate_i32(static_cast<double>(cursor.x) - size / 2),
+                      saturate_i32(static_cast<double>(cursor.y) - size * 3 / 4)};
 }
 
 void paint_drag_ghost(graphics::Canvas& canvas, std::int32_t size,
@@ -64,4 +70,4 @@ void paint_drag_ghost(graphics::Canvas& canvas, std::int32_t size,
                      picture.light ? rgba(32, 32, 32) : rgba(244, 244, 244));
 }
 
-}  // namespace vellora::dock
+}  // namespace vellora::windowing

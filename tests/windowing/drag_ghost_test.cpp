@@ -1,4 +1,4 @@
-#include "dock/drag_ghost.hpp"
+#include "windowing/drag_ghost.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dock/pointer_input.hpp"
 #include "graphics/recording_canvas.hpp"
 
-namespace vellora::dock {
+namespace vellora::windowing {
 namespace {
 
 using graphics::ColorF;
@@ -139,12 +138,5 @@ TEST(DragGhostPosition, HangsCentredWithTheCursorAQuarterAboveTheBottom) {
     EXPECT_EQ(drag_ghost_position({0, 0}, 37), (PixelPoint{-18, -27}));
 }
 
-TEST(DragGhostSize, IsAtLeastOnePixelAtAnyScale) {
-    EXPECT_EQ(drag_ghost_size(32, 0.001), 1);
-    EXPECT_EQ(drag_ghost_size(32, 0), 1);
-    EXPECT_EQ(drag_ghost_size(32, std::nan("")), 1);
-    EXPECT_EQ(drag_ghost_size(200, 2), 144);
-}
-
 }  // namespace
-}  // namespace vellora::dock
+}  // namespace vellora::windowing
