@@ -414,7 +414,7 @@ void close_tray_overflow(DockRun& run) {
         return;
     }
     tray_overflow::begin_tray_overflow_close(*p.tray_overflow, system_clock().now());
-    p.closing.push_back(ClosingPopup{std::move(p.tray_overflow)});
+    p.closing.emplace_back().popup = std::move(p.tray_overflow);
 }
 void close_quick_controls(DockRun& run) {
     run.state.services.quick_controls->close();

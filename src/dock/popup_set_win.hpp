@@ -26,7 +26,7 @@ struct MenuAnchorState {
 // A popup that has begun to close, kept until its fade-out ends. The panels that close through
 // the dock's services play their close animation inside their service.
 struct ClosingPopup {
-    std::variant<menus::ContextMenu, std::unique_ptr<tray_overflow::TrayOverflowPopup>> popup;
+    std::variant<std::unique_ptr<tray_overflow::TrayOverflowPopup>, menus::ContextMenu> popup;
 };
 
 struct PopupSet {
