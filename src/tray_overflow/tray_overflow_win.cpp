@@ -82,7 +82,7 @@ void read_pictures(TrayOverflowPopup& p, const std::vector<TrayResidentItem>& re
 }
 
 Result<void> paint(TrayOverflowPopup& p, Instant now) {
-    const TrayPaintLook look{p.popup.scale(), p.popup.light(), p.ghost.window != nullptr};
+    const TrayPaintLook look{p.popup.scale(), p.popup.light(), static_cast<bool>(p.ghost.window)};
     auto frame = windowing::draw_popup_frame(p.popup, [&](graphics::Canvas& canvas) {
         paint_tray_overflow_content(canvas, p.state, look, p.formats, p.pictures);
     });
