@@ -217,5 +217,27 @@ TEST_F(TrayDock, AnAppDraggedOutOfThePopupOntoTheBarLeavesTheTray) {
     EXPECT_TRUE(eventually([] { return shown_window(kPopupTitle) == nullptr; }, 50ms, 3s));
 }
 
+// A pin dragged onto the tray button opens the popup after a moment; released inside the popup
+// it goes into the tray.
+TEST_F(TrayDock, APinDraggedIntoTheOpenedPopupGoesIntoTheTray) {
+    const POINT from = slot_centre(2);
+    const POINT button = tray_button();
+    move_to(from);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(100ms);
+    for (int step = 1; step <= 8; ++step) {
+        move_to(POINT{from.x + (button.x - from.x) * step / 8, from.y});
+    }
+    ASSERT_TRUE(eventually([] { return shown_window(kPopupTitle) != nullptr; }, 50ms, 5s))
+        << "resting on the tray button opens the popup";
+    std::this_thread::sleep_for(400ms);
+    RECT popup{};
+    ASSERT_TRUE(GetWindowRect(shown_window(kPopupTitle), &popup));
+    move_to(POINT{popup.left + 40, popup.top + 20});
+    send_mouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(eventually([&] { return stored_in_tray(dir_, bar_app_) == true; }, 50ms, 5s))
+        << dir_.read("data/pins.json");
+}
+
 }  // namespace
 }  // namespace vellora::testing
