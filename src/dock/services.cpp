@@ -25,9 +25,6 @@ class NoPanels final : public PanelService {
     Result<bool> open_status_panel(StatusPanelKind, PopupAnchor) override { return false; }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
-    Result<bool> open_tray_overflow(PopupAnchor) override { return false; }
-    bool tray_overflow_open() const override { return false; }
-    void close_tray_overflow() override {}
     void update_desktop_clock(Instant) override {}
     bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
@@ -73,8 +70,7 @@ class NoSettingsWindow final : public SettingsWindowService {
 }  // namespace
 
 bool DockServices::any_panel_open() const {
-    return quick_controls->state().has_value() || panels->status_panel_open() ||
-           panels->tray_overflow_open();
+    return quick_controls->state().has_value() || panels->status_panel_open();
 }
 
 DockServices minimal_dock_services(audio::CaptureStarter start_capture) {

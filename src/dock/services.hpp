@@ -34,18 +34,14 @@ class TaskbarGuardService {
     virtual void stop() = 0;
 };
 
-// The system area's panels and their watchers: calendar and notifications, the tray overflow,
-// the desktop clock and the chat app's unread badge.
+// The system area's panels and their watchers: calendar and notifications, the desktop clock and
+// the chat app's unread badge. The tray overflow is the dock's own popup.
 class PanelService {
   public:
     virtual ~PanelService() = default;
     virtual Result<bool> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) = 0;
     virtual bool status_panel_open() const = 0;
     virtual void close_status_panel() = 0;
-    // True when the popup opened.
-    virtual Result<bool> open_tray_overflow(PopupAnchor anchor) = 0;
-    virtual bool tray_overflow_open() const = 0;
-    virtual void close_tray_overflow() = 0;
     virtual void update_desktop_clock(Instant now) = 0;
     // True when the badge changed.
     virtual bool poll_unread_badge(Instant now) = 0;
@@ -130,7 +126,7 @@ struct DockServices {
     std::unique_ptr<QuickControlsService> quick_controls;
     std::unique_ptr<SettingsWindowService> settings_window;
 
-    // The quick controls, the status panel or the tray overflow is open.
+    // The quick controls or the status panel is open.
     bool any_panel_open() const;
 };
 
