@@ -50,7 +50,7 @@ struct RecordingPanels final : PanelService {
         }
         tray_open = false;
     }
-    void update_desktop_clock(Instant) override {}
+    void update_desktop_clock(const appearance::ClockConfig&, Instant) override {}
     bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
     Log log;
