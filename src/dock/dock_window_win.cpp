@@ -132,7 +132,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     }
     void set_frame_time(Instant t) override { run_.frame_time = t; }
     void update_desktop_clock(Instant t) override {
-        state_.services.panels->update_desktop_clock(t);
+        state_.services.panels->update_desktop_clock(prefs().DesktopClock, t);
     }
     void watch_start_menu(Instant t) override { dock::watch_start_menu(run_, t); }
     void retry_tray_icon(Instant t) override {

@@ -22,12 +22,21 @@ class NoTaskbarGuard final : public TaskbarGuardService {
 
 class NoPanels final : public PanelService {
   public:
+    explicit NoPanels(DesktopClockKeeper keep_clock) : keep_clock_(std::move(keep_clock)) {}
+
     Result<bool> open_status_panel(StatusPanelKind, PopupAnchor) override { return false; }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
-    void update_desktop_clock(Instant) override {}
+    void update_desktop_clock(const appearance::ClockConfig& config, Instant now) override {
+        if (keep_clock_) {
+            keep_clock_(config, now);
+        }
+    }
     bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
+
+  private:
+    DesktopClockKeeper keep_clock_;
 };
 
 class NoMedia final : public MediaService {
@@ -73,10 +82,11 @@ bool DockServices::any_panel_open() const {
     return quick_controls->state().has_value() || panels->status_panel_open();
 }
 
-DockServices minimal_dock_services(audio::CaptureStarter start_capture) {
+DockServices minimal_dock_services(audio::CaptureStarter start_capture,
+                                   DesktopClockKeeper keep_clock) {
     DockServices services;
     services.taskbar_guard = std::make_unique<NoTaskbarGuard>();
-    services.panels = std::make_unique<NoPanels>();
+    services.panels = std::make_unique<NoPanels>(std::move(keep_clock));
     services.media = std::make_unique<NoMedia>(std::move(start_capture));
     services.quick_controls = std::make_unique<NoQuickControls>();
     services.settings_window = std::make_unique<NoSettingsWindow>();

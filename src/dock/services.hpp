@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "appearance/settings_records.hpp"
 #include "audio/capture_control.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
@@ -42,7 +44,8 @@ class PanelService {
     virtual Result<bool> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) = 0;
     virtual bool status_panel_open() const = 0;
     virtual void close_status_panel() = 0;
-    virtual void update_desktop_clock(Instant now) = 0;
+    // Keeps the desktop clock as the configuration says (shown, placed, of the current minute).
+    virtual void update_desktop_clock(const appearance::ClockConfig& config, Instant now) = 0;
     // True when the badge changed.
     virtual bool poll_unread_badge(Instant now) = 0;
     // What draws the seasonal particles over the dock; none keeps the dock without them.
@@ -130,9 +133,14 @@ struct DockServices {
     bool any_panel_open() const;
 };
 
+// What keeps the desktop clock window (the product's lives in the desktop_clock module); it
+// owns that window, so dropping it takes the clock off the desktop.
+using DesktopClockKeeper = std::function<void(const appearance::ClockConfig&, Instant)>;
+
 // Services that show nothing and run nothing: what this build has for each neighbour. The media
 // service has no media source yet, but captures the audio of one with `start_capture` as soon
-// as it is told the source's process.
-DockServices minimal_dock_services(audio::CaptureStarter start_capture = {});
+// as it is told the source's process; the desktop clock is kept by `keep_clock` when given.
+DockServices minimal_dock_services(audio::CaptureStarter start_capture = {},
+                                   DesktopClockKeeper keep_clock = {});
 
 }  // namespace vellora::dock

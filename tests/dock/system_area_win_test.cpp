@@ -38,7 +38,7 @@ struct RecordingPanels final : PanelService {
     }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
-    void update_desktop_clock(Instant) override {}
+    void update_desktop_clock(const appearance::ClockConfig&, Instant) override {}
     bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
     Log log;
