@@ -11,17 +11,12 @@
 #include "appearance/settings_records.hpp"
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
+#include "seasonal/particles.hpp"
 
 namespace vellora::dock {
 
-// Where particles give way (over the spectrum strip while music plays): x in [left, right],
-// y from top down to the surface's bottom, in surface pixels.
-struct SeasonalOpening {
-    float left = 0;
-    float top = 0;
-    float right = 0;
-    friend bool operator==(const SeasonalOpening&, const SeasonalOpening&) = default;
-};
+// Where particles give way (over the spectrum strip while music plays).
+using SeasonalOpening = seasonal::SeasonalOpening;
 
 struct SeasonalRenderParams {
     float scale = 1;
