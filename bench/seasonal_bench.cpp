@@ -14,7 +14,7 @@ namespace {
 using vellora::seasonal::SeasonKind;
 
 constexpr float kScale = 1.5f;
-constexpr std::int32_t kWidth = 2560;  // >= 52 columns of 32 DIP at this scale
+constexpr std::int32_t kWidth = 2880;  // 30 columns of 64 DIP, more than 52 of 32 DIP
 constexpr std::int32_t kHeight = 57;   // 38 DIP
 
 void BM_SeasonalPicture(benchmark::State& state) {
