@@ -452,14 +452,25 @@ void update_seasonal_overlay(DockRun& run, Instant now) {
         run.seasonal.reset();
         return;
     }
-    if (now < run.seasonal_due) {
+    // Music starting or stopping opens or closes the way for the strip at once.
+    const bool playing = s.items.media_shown && media_is_playing(s.media_commands.pending_playing,
+                                                                 now, s.services.media->playing());
+    if (now < run.seasonal_due && playing == run.seasonal_playing) {
         return;
     }
+    run.seasonal_playing = playing;
     run.seasonal_due = now + kSeasonalFrameInterval;
     const PixelRect rect = seasonal_overlay_rect(facts);
     SeasonalRenderParams params;
     params.scale = static_cast<float>(s.scale);
     params.season = facts.season;
+    if (playing) {
+        const WaveStripDip strip = wave_strip_dip(s.metrics, s.rectangle.content_x_dip,
+                                                  s.settings.appearance.horizontalPadding,
+                                                  s.settings.appearance.cornerRadius);
+        params.opening =
+            seasonal_opening(facts, strip.left, strip.width, seasonal_surface_size(rect).height);
+    }
     Result<void> presented = ok_result();
     if (run.seasonal) {
         presented = present_seasonal_window(*run.seasonal, dock_hwnd(run), rect, params, render);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dock/media_capture.hpp"
+#include "seasonal/particles.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -33,7 +34,13 @@ class NoPanels final : public PanelService {
         }
     }
     bool poll_unread_badge(Instant) override { return false; }
-    SeasonalRenderer seasonal_renderer() const override { return {}; }
+    SeasonalRenderer seasonal_renderer() const override {
+        return [](std::span<std::uint32_t> pixels, std::int32_t width, std::int32_t height,
+                  const SeasonalRenderParams& params, double seconds) {
+            seasonal::render_seasonal_particles(pixels, width, height, params.scale, params.season,
+                                                params.opening, seconds);
+        };
+    }
 
   private:
     DesktopClockKeeper keep_clock_;
