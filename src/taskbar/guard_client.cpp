@@ -18,6 +18,17 @@ void show_taskbar_after_failed_guard(GuardClientPort& port, std::uint32_t exit_c
 
 }  // namespace
 
+std::string guard_command_line(std::string_view program_path, std::uint32_t dock_pid,
+                               std::string_view ready_name) {
+    std::string line = "\"";
+    line += program_path;
+    line += "\" --taskbar-guard ";
+    line += std::to_string(dock_pid);
+    line += ' ';
+    line += ready_name;
+    return line;
+}
+
 Result<void> create_restore_event_with_retries(GuardClientPort& port, Clock& clock) {
     for (int attempt = 0; attempt < kRestoreCreationAttempts; ++attempt) {
         const RestoreCreation created = port.create_restore_event();

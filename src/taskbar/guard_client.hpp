@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
@@ -47,6 +49,11 @@ class GuardClientPort {
     // Shows the taskbar windows directly, without a guard.
     virtual void force_show_taskbar() = 0;
 };
+
+// The guard's command line: the program path quoted (it may hold spaces), then
+// "--taskbar-guard", the dock's process id in decimal and the ready event's name.
+std::string guard_command_line(std::string_view program_path, std::uint32_t dock_pid,
+                               std::string_view ready_name);
 
 inline constexpr int kRestoreCreationAttempts = 10;
 inline constexpr auto kRestoreRetryWait = std::chrono::milliseconds(60);

@@ -74,6 +74,14 @@ class FakePort final : public GuardClientPort {
     int waits_ = 0;
 };
 
+TEST(GuardStart, TheCommandLineQuotesTheProgramPath) {
+    const std::string name = ready_event_name(0xabcULL, 0x1ULL);
+    EXPECT_EQ(guard_command_line("C:\\Program Files\\Vellora Dock\\vellora.exe", 4242, name),
+              "\"C:\\Program Files\\Vellora Dock\\vellora.exe\" --taskbar-guard 4242 " + name);
+    EXPECT_EQ(guard_command_line("C:\\v.exe", 4294967295u, name),
+              "\"C:\\v.exe\" --taskbar-guard 4294967295 " + name);
+}
+
 TEST(GuardStart, AnOldGuardsRestoreEventIsWaitedOutForTenAttempts) {
     const RestoreCreation existed{RestoreCreation::Outcome::existed, 0};
     const RestoreCreation failed{RestoreCreation::Outcome::failed, 5};
