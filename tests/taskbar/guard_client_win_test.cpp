@@ -143,15 +143,17 @@ TEST(TaskbarGuardClient, ARestoreRequestReachesARunningGuardOfEitherBuild) {
     ASSERT_TRUE(taskbar.process.started());
     const HWND window = taskbar.window();
 
-    auto started = start_taskbar_guard();
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    TaskbarGuard guard = std::move(started).value();
-    EXPECT_TRUE(request_taskbar_restore());
-    EXPECT_TRUE(eventually([&] { return !poll_taskbar_guard(guard); }));
-    EXPECT_EQ(exit_code_of(guard.process.get()), 0u);
-    EXPECT_TRUE(eventually([&] { return shows(window); }));
+    {
+        auto started = start_taskbar_guard();
+        ASSERT_TRUE(started.ok()) << started.error().text();
+        TaskbarGuard guard = std::move(started).value();
+        EXPECT_TRUE(request_taskbar_restore());
+        EXPECT_TRUE(eventually([&] { return !poll_taskbar_guard(guard); }));
+        EXPECT_EQ(exit_code_of(guard.process.get()), 0u);
+        EXPECT_TRUE(eventually([&] { return shows(window); }));
+    }
 
-    // An older build's guard waits on its own event name.
+    // An older build's guard waits on its own event name; this build's is gone with its guard.
     HANDLE legacy = CreateEventW(nullptr, TRUE, FALSE,
                                  utf8_to_wide(std::string(kLegacyRestoreEventName)).c_str());
     ASSERT_NE(legacy, nullptr);
