@@ -141,6 +141,31 @@ TEST(TaskbarGuardRun, TheDockHidesTheTaskbarWhileItRunsAndGivesItBackAtItsEnd) {
     }
 }
 
+TEST(TaskbarGuardRun, AStartThatFailsLeavesTheTaskbarAndNamesWhyInTheReport) {
+    FakeTaskbar taskbar;
+    ASSERT_TRUE(taskbar.process.started());
+    const HWND window = taskbar.window();
+    // An earlier guard that never lets go of its Restore event.
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, L"Local\\VelloraVesk.Taskbar.Restore");
+    ASSERT_NE(held, nullptr);
+    TempDir dir;
+    DockProcess dock(app_args(dir, 1));
+    ASSERT_TRUE(dock.started());
+    const auto status = dock.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0u) << "the dock runs on beside the taskbar";
+    EXPECT_EQ(WaitForSingleObject(held, 0), WAIT_OBJECT_0) << "the old guard was told to restore";
+    CloseHandle(held);
+    EXPECT_TRUE(shows(window));
+    auto parsed = json::parse(dir.read("report.json"));
+    ASSERT_TRUE(parsed.ok()) << dir.read("report.json");
+    const json::Value* error = parsed.value().find("taskbar_error");
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(error->as_string(), nullptr);
+    EXPECT_NE(error->as_string()->find("旧的任务栏守护进程仍在退出，请稍后再试"), std::string::npos)
+        << *error->as_string();
+}
+
 TEST(TaskbarGuardRun, ADockKilledHardLeavesTheTaskbarToItsGuard) {
     FakeTaskbar taskbar;
     ASSERT_TRUE(taskbar.process.started());
