@@ -73,6 +73,12 @@ std::vector<std::wstring> app_args(const TempDir& dir, int seconds) {
             std::to_wstring(seconds), L"--report",   (dir / "report.json").wstring()};
 }
 
+// A dock about to be killed: it keeps to the cursor's monitor, so it reserves no desktop-toolbar
+// strip, which a killed dock could not give back and Wine keeps for a window that is gone.
+void prepare_killed_dock(const TempDir& dir) {
+    dir.write("data/preferences.json", R"({"FollowCursorMonitor":true})");
+}
+
 // The guard: vellora.exe started by the dock.
 std::optional<DWORD> guard_of(DWORD dock_pid) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -171,6 +177,7 @@ TEST(TaskbarGuardRun, ADockKilledHardLeavesTheTaskbarToItsGuard) {
     ASSERT_TRUE(taskbar.process.started());
     const HWND window = taskbar.window();
     TempDir dir;
+    prepare_killed_dock(dir);
     DockProcess dock(app_args(dir, 60));
     ASSERT_TRUE(dock.started());
     ASSERT_TRUE(eventually([&] { return !IsWindowVisible(window); }));
@@ -253,6 +260,7 @@ TEST(TaskbarGuardRun, SoakKillingTheDockAlwaysGivesTheTaskbarBack) {
     auto slowest = std::chrono::steady_clock::duration::zero();
     for (int run = 0; run < runs; ++run) {
         TempDir dir;
+        prepare_killed_dock(dir);
         DockProcess dock(app_args(dir, 60));
         if (!dock.started() || !eventually([&] { return !IsWindowVisible(window); })) {
             ADD_FAILURE() << "run " << run << ": the taskbar was not hidden";
