@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "appearance/settings_store.hpp"
+#include "base/json.hpp"
 #include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
@@ -169,8 +171,22 @@ class RunOverlay final : public OverlayHost {
         }
         return changed;
     }
-    // The guard service reports no end of its own while it runs.
-    Result<bool> poll_taskbar_guard() override { return false; }
+    // A guard that ended (the hot key, a failure, a Restore set elsewhere) has given the taskbar
+    // back: the choice follows what the user sees, and the dock moves above the taskbar again.
+    Result<bool> poll_taskbar_guard() override {
+        if (!s_.services.taskbar_guard->poll_ended()) {
+            return false;
+        }
+        if (s_.run.interactive()) {
+            (void)appearance::patch_preferences(s_.settings, "HideWindowsTaskbar",
+                                                json::Value::boolean(false));
+        }
+        if (auto primary = monitor_metrics(PixelPoint{0, 0}, MonitorPick::Primary); primary.ok()) {
+            s_.placement = primary.value().work;
+        }
+        VELLORA_TRY(relayout_on_cursor_monitor(run_));
+        return true;
+    }
     bool drain_close_app_replies() override {
         bool failed = false;
         const bool taken = dock::drain_close_app_replies(run_, failed);

@@ -29,6 +29,7 @@
 #include "dock/popup_dispatch.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
+#include "dock/taskbar_guard_service_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
@@ -318,6 +319,7 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.services = minimal_dock_services(
         [](std::uint32_t process_id) { return audio::start_capture(process_id); },
         desktop_clock_keeper(run.instance));
+    s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
 
     DockStartPlan plan;
     plan.application_run = options.application_run;

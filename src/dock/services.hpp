@@ -32,6 +32,9 @@ class TaskbarGuardService {
     // Asks the guard to open the Start menu beside the dock; true when the request went out.
     // A guard that cannot take the request leaves the Start button to its fallbacks.
     virtual bool signal_start_menu() { return false; }
+    // A look at the running guard on each frame tick: true when it was found ended and has been
+    // dropped (after the hot key, a failure, or a Restore set by someone else).
+    virtual bool poll_ended() { return false; }
     // Restores the taskbar and ends the guard; called when the dock state is released.
     virtual void stop() = 0;
 };
