@@ -1,19 +1,19 @@
 #include "dock/chat_badge_win.hpp"
 
+#include "shell/tray_actions_win.hpp"
 #include "unread_badge/badge_capture_win.hpp"
 
 namespace vellora::dock {
 
 namespace {
 
-// The taskbar button's attention answers "unknown" until the tray actions provide it; the
-// picture of the window decides alone meanwhile.
-std::uint8_t taskbar_attention_unknown(const std::string&) {
-    return 2;
+// Asked on the badge worker when the picture cannot tell; it reads the hidden taskbar as it is.
+std::uint8_t taskbar_button_attention(const std::string& app_id) {
+    return static_cast<std::uint8_t>(shell::taskbar_attention(app_id));
 }
 
 unread_badge::WindowsBadgeSystem badge_system() {
-    return unread_badge::WindowsBadgeSystem(taskbar_attention_unknown);
+    return unread_badge::WindowsBadgeSystem(taskbar_button_attention);
 }
 
 void mirror(ItemModel& items) {
