@@ -126,4 +126,14 @@ bool snapshots_differ(const NotificationSnapshot& a, const NotificationSnapshot&
     return x.size() != y.size() || !notice_lists_equal(x, y, x.size());
 }
 
+ShownNotifications take_fresh_read(const NotificationSnapshot& shown, NotificationSnapshot fresh) {
+    ShownNotifications out;
+    if (fresh.read && fresh.allowed() && !fresh.listed && !shown.list().empty()) {
+        fresh.entries = shown.entries;
+        out.stale = true;
+    }
+    out.snapshot = std::move(fresh);
+    return out;
+}
+
 }  // namespace vellora::status_panels

@@ -78,4 +78,12 @@ bool notice_lists_equal(std::span<const NotificationEntry> a, std::span<const No
 // Whether a fresh read tells the panel anything new.
 bool snapshots_differ(const NotificationSnapshot& a, const NotificationSnapshot& b);
 
+// What a panel shows after a read. An allowed read that brought no list back (the notification
+// centre failed or did not answer in time) keeps the cards already shown, marked stale.
+struct ShownNotifications {
+    NotificationSnapshot snapshot;
+    bool stale = false;
+};
+ShownNotifications take_fresh_read(const NotificationSnapshot& shown, NotificationSnapshot fresh);
+
 }  // namespace vellora::status_panels

@@ -35,7 +35,7 @@ inline constexpr float kCardTextWidth = kPanelWidth - 92;
 
 inline constexpr std::wstring_view kCalendarTitle = L"Vellora Vesk Calendar";
 inline constexpr std::wstring_view kNotificationsTitle = L"Vellora Vesk Notifications";
-inline constexpr std::wstring_view kPrivacySettingsPage = L"ms-settings:privacy-notifications";
+inline constexpr std::string_view kPrivacySettingsPage = "ms-settings:privacy-notifications";
 
 enum class PanelControl : std::uint8_t {
     PreviousMonth = 0,

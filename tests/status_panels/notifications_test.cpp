@@ -144,5 +144,27 @@ TEST(Snapshots, DifferWhenStateOrListChanges) {
     EXPECT_FALSE(snapshots_differ({1U, list({e}), true, true}, {1U, list({e}), true, true}));
 }
 
+TEST(FreshRead, AListThatDidNotComeBackKeepsTheShownCards) {
+    NotificationEntry e;
+    e.title = "kept";
+    const NotificationSnapshot shown{
+        1U, std::make_shared<const std::vector<NotificationEntry>>(1, e), true, true};
+    const ShownNotifications timed_out = take_fresh_read(shown, {1U, nullptr, true, false});
+    EXPECT_TRUE(timed_out.stale);
+    ASSERT_EQ(timed_out.snapshot.list().size(), 1U);
+    EXPECT_EQ(timed_out.snapshot.list()[0].title, "kept");
+    EXPECT_FALSE(timed_out.snapshot.listed);
+
+    // A real answer replaces the list, an empty one too; a lost access status empties it.
+    const ShownNotifications empty = take_fresh_read(shown, {1U, nullptr, true, true});
+    EXPECT_FALSE(empty.stale);
+    EXPECT_TRUE(empty.snapshot.list().empty());
+    const ShownNotifications denied = take_fresh_read(shown, {2U, nullptr, true, false});
+    EXPECT_FALSE(denied.stale);
+    EXPECT_TRUE(denied.snapshot.list().empty());
+    // Nothing shown yet: nothing to keep.
+    EXPECT_FALSE(take_fresh_read({}, {1U, nullptr, true, false}).stale);
+}
+
 }  // namespace
 }  // namespace vellora::status_panels
