@@ -28,6 +28,7 @@
 #include "dock/popup_dispatch.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
+#include "dock/status_panel_host_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
@@ -315,6 +316,7 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.run.timed = options.seconds.has_value();
     s.services = minimal_dock_services(
         [](std::uint32_t process_id) { return audio::start_capture(process_id); });
+    s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
 
     DockStartPlan plan;
     plan.application_run = options.application_run;
