@@ -9,8 +9,8 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "dock/item_notices.hpp"
-#include "status_panels/notifications.hpp"
 #include "shell/dock_item.hpp"
+#include "status_panels/notifications.hpp"
 
 namespace vellora::dock {
 

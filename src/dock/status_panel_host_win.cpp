@@ -17,8 +17,12 @@ namespace {
 
 namespace sp = status_panels;
 
-StatusPanelHost& host_of(DockRun& run) { return run.popups.status_panels; }
-const StatusPanelHost& host_of(const DockRun& run) { return run.popups.status_panels; }
+StatusPanelHost& host_of(DockRun& run) {
+    return run.popups.status_panels;
+}
+const StatusPanelHost& host_of(const DockRun& run) {
+    return run.popups.status_panels;
+}
 
 void retire(DockRun& run, Instant now) {
     StatusPanelHost& host = host_of(run);
@@ -100,9 +104,8 @@ Result<bool> tick_dock_status_panel(DockRun& run, Instant now) {
     for (auto& closing : host.closing) {
         (void)sp::tick_status_panel(*closing, now);  // retried on the next tick
     }
-    std::erase_if(host.closing, [](const auto& closing) {
-        return sp::status_panel_closed(*closing);
-    });
+    std::erase_if(host.closing,
+                  [](const auto& closing) { return sp::status_panel_closed(*closing); });
     if (!host.panel) {
         return tick_bell(run, now);
     }
@@ -144,8 +147,8 @@ Result<void> on_status_panel_message(DockRun& run, const MSG& msg) {
             return {};
         }
         case WM_MOUSEWHEEL:
-            return sp::scroll_status_panel(
-                panel, sp::wheel_notches(GET_WHEEL_DELTA_WPARAM(msg.wParam)));
+            return sp::scroll_status_panel(panel,
+                                           sp::wheel_notches(GET_WHEEL_DELTA_WPARAM(msg.wParam)));
         case WM_CAPTURECHANGED:
             return sp::status_panel_capture_changed(panel);
         default:
