@@ -1,7 +1,7 @@
 #pragma once
-// The desktop clock: a window on the desktop layer showing the time and date, sized and placed
-// from the user's clock settings on a 0..1000 scale of the work area.
-//
-// The module's code lands here as it is built; this header names its namespace.
+// The desktop clock: a large dot-matrix time with a date line on the desktop layer, sized and
+// placed from the user's clock settings on a 0..1000 scale of the work area. The settings
+// window's preview draws with the same geometry and painter.
 
-namespace vellora::desktop_clock {}  // namespace vellora::desktop_clock
+#include "desktop_clock/clock_face.hpp"      // IWYU pragma: export
+#include "desktop_clock/clock_geometry.hpp"  // IWYU pragma: export

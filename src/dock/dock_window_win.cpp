@@ -35,6 +35,7 @@
 #include "dock/status_panel_host_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "dock/system_area_win.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "graphics/dc_render_target_win.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
 #include "shell/icons_win.hpp"
@@ -132,7 +133,7 @@ class DockHost final : public TickHost, public ShellHookHost {
     }
     void set_frame_time(Instant t) override { run_.frame_time = t; }
     void update_desktop_clock(Instant t) override {
-        state_.services.panels->update_desktop_clock(t);
+        state_.services.panels->update_desktop_clock(prefs().DesktopClock, t);
     }
     void watch_start_menu(Instant t) override { dock::watch_start_menu(run_, t); }
     void retry_tray_icon(Instant t) override {
@@ -194,7 +195,7 @@ class DockHost final : public TickHost, public ShellHookHost {
         f.context_menu_open = context_menu_open(run_);
         f.quick_controls_open = state_.services.quick_controls->state().has_value();
         f.status_panel_open = state_.services.panels->status_panel_open();
-        f.tray_overflow_open = state_.services.panels->tray_overflow_open();
+        f.tray_overflow_open = dock::tray_overflow_open(run_);
         f.start_menu_request_pending = start_menu_expected(state_.start_menu_expected_until, now());
         f.start_menu_shown = state_.start_menu_open;
         return f;
@@ -217,8 +218,8 @@ class DockHost final : public TickHost, public ShellHookHost {
         return dock::tick_overlays(run_, t, timed_run);
     }
     bool take_refresh_request() override { return std::exchange(state_.refresh_requested, false); }
-    bool tray_overflow_open() override { return state_.services.panels->tray_overflow_open(); }
-    Result<void> refresh_tray_overflow() override { return {}; }
+    bool tray_overflow_open() override { return dock::tray_overflow_open(run_); }
+    Result<void> refresh_tray_overflow() override { return rebuild_tray_overflow(run_); }
     bool any_popup_open() override {
         return menu_or_panel_open(run_) || run_.message_preview.has_value() ||
                (state_.window_preview && window_preview_shown(*state_.window_preview));
@@ -320,7 +321,9 @@ DockFrameInput frame_input(const DockRun& run) {
         }
         in.items.push_back(std::move(p));
     }
-    if (const auto drop = current_drop_slot(run)) {
+    if (const auto drop = tray_drag_drop_slot(run)) {
+        in.drop_marker = drop->marker_x;
+    } else if (const auto drop = current_drop_slot(run)) {
         in.drop_marker = drop->marker_x;
     }
     in.show_wave = wave_strip_shown(run);
@@ -420,6 +423,7 @@ Result<void> paint_dock(DockRun& run) {
     if (!s.renderer || !dock_paints(s.dock_enabled, s.foreground_mode)) {
         return {};
     }
+    VELLORA_TRY(update_tray_overflow_marks(run));
     auto painted = paint_with_recovery([&] { return draw_and_present(run); },
                                        [&] { return rebuild_renderer(run); });
     if (!painted.ok()) {
@@ -449,14 +453,25 @@ void update_seasonal_overlay(DockRun& run, Instant now) {
         run.seasonal.reset();
         return;
     }
-    if (now < run.seasonal_due) {
+    // Music starting or stopping opens or closes the way for the strip at once.
+    const bool playing = s.items.media_shown && media_is_playing(s.media_commands.pending_playing,
+                                                                 now, s.services.media->playing());
+    if (now < run.seasonal_due && playing == run.seasonal_playing) {
         return;
     }
+    run.seasonal_playing = playing;
     run.seasonal_due = now + kSeasonalFrameInterval;
     const PixelRect rect = seasonal_overlay_rect(facts);
     SeasonalRenderParams params;
     params.scale = static_cast<float>(s.scale);
     params.season = facts.season;
+    if (playing) {
+        const WaveStripDip strip = wave_strip_dip(s.metrics, s.rectangle.content_x_dip,
+                                                  s.settings.appearance.horizontalPadding,
+                                                  s.settings.appearance.cornerRadius);
+        params.opening =
+            seasonal_opening(facts, strip.left, strip.width, seasonal_surface_size(rect).height);
+    }
     Result<void> presented = ok_result();
     if (run.seasonal) {
         presented = present_seasonal_window(*run.seasonal, dock_hwnd(run), rect, params, render);
@@ -710,6 +725,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
         case RouteAction::context_menu:
             VELLORA_TRY(on_context_menu_message(run, msg));
             return LoopEnd::go_on;
+        case RouteAction::tray_overflow:
+            VELLORA_TRY(on_tray_overflow_message(run, msg));
+            return LoopEnd::go_on;
         case RouteAction::escape_menus_only:
             close_context_menus(run);
             return LoopEnd::go_on;
@@ -809,7 +827,7 @@ Result<void> run_message_loop(DockRun& run) {
         RouteFacts facts;
         facts.appbar_present = run.state.appbar.has_value();
         facts.context_menu_open = context_menu_open(run);
-        facts.tray_overflow_open = run.state.services.panels->tray_overflow_open();
+        facts.tray_overflow_open = tray_overflow_open(run);
         if (msg.message == WM_MOUSEWHEEL && run.state.window_preview) {
             facts.wheel_in_window_preview = window_preview_shown(*run.state.window_preview) &&
                                             preview_contains(*run.state.window_preview, msg.pt);

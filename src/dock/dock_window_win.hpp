@@ -73,7 +73,8 @@ struct DockRun {
     std::optional<MessagePreview> message_preview;
     windowing::DragGhost drag_ghost;
     std::optional<SeasonalOverlay> seasonal;
-    Instant seasonal_due{};  // the seasonal step's next picture
+    Instant seasonal_due{};         // the seasonal step's next picture
+    bool seasonal_playing = false;  // music played at the last picture: the strip was kept clear
     std::optional<app_runtime::RuntimeWindow> runtime;
     RegisteredMessages messages;
     FlashRecords flashes;

@@ -12,6 +12,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/spectrum_strip.hpp"
 #include "dock/system_area.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell/window_preview_win.hpp"
 #include "windowing/drag_ghost_win.hpp"
@@ -203,7 +204,7 @@ RevealHolds reveal_holds(const DockRun& run, Instant now) {
     h.context_menu_open = context_menu_open(run);
     h.quick_controls_open = s.services.quick_controls->state().has_value();
     h.status_panel_open = s.services.panels->status_panel_open();
-    h.tray_overflow_open = s.services.panels->tray_overflow_open();
+    h.tray_overflow_open = tray_overflow_open(run);
     h.message_preview_open = run.message_preview.has_value();
     h.start_menu_request_pending = start_menu_expected(s.start_menu_expected_until, now);
     h.start_menu_shown = s.start_menu_open;

@@ -12,6 +12,7 @@
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/system_area_win.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -265,7 +266,7 @@ Result<void> update_caption(DockRun& run, PixelPoint window_position) {
         s.hover.hovered_frame ? std::optional(s.hover.hovered_frame->slot) : std::nullopt;
     CaptionConditions c;
     c.busy = context_menu_open(run) || s.services.quick_controls->state().has_value() ||
-             s.services.panels->status_panel_open() || s.services.panels->tray_overflow_open() ||
+             s.services.panels->status_panel_open() || tray_overflow_open(run) ||
              previews_showing(s) || run.message_preview.has_value();
     c.hovered_slot = slot;
     c.right_press = s.pointer.right_press.has_value();

@@ -5,6 +5,7 @@
 #include "base/detached_thread.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "pins/dropped_files.hpp"
 #include "pins/pin_edits.hpp"
 #include "pins/pin_files_win.hpp"
@@ -24,7 +25,7 @@ bool set_item_in_tray(DockRun& run, std::string_view id, bool in_tray) {
     if (!pins::set_item_in_tray(s.settings, s.run.interactive(), s.items.items.all, id, in_tray)) {
         return false;
     }
-    if (s.services.panels->tray_overflow_open()) {
+    if (tray_overflow_open(run)) {
         s.refresh_requested = true;  // the frame tick rebuilds the open tray overflow
     }
     sync_main_window(run);

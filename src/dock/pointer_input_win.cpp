@@ -18,6 +18,7 @@
 #include "dock/pointer_input.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/system_area_win.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "pins/pin_edits.hpp"
 #include "shell/activation.hpp"
 #include "shell/process_info_win.hpp"
@@ -72,10 +73,11 @@ const shell::DockItem* item_at_slot(const DockRun& run, std::size_t slot) {
     return slot >= 1 && slot - 1 < visible.size() ? &visible[slot - 1] : nullptr;
 }
 
-// The tray-overflow button; the open popup's content is a tray target too once that popup is
-// built.
+// The tray-overflow button, or the open popup's content: a dragged item released there goes
+// into the tray.
 bool on_tray_target(const DockRun& run, PixelPoint point) {
-    return system_button_under(run, point) == kTrayOverflowButton;
+    return system_button_under(run, point) == kTrayOverflowButton ||
+           tray_overflow_contains_point(run, point);
 }
 
 void release_dock_capture(const DockRun& run) {
@@ -363,7 +365,7 @@ Result<void> on_left_press(DockRun& run, const MSG& msg) {
     facts.context_menu_open = context_menu_open(run);
     facts.quick_controls_open = s.services.quick_controls->state().has_value();
     facts.status_panel_open = s.services.panels->status_panel_open();
-    facts.tray_overflow_open = s.services.panels->tray_overflow_open();
+    facts.tray_overflow_open = tray_overflow_open(run);
     facts.on_draggable_slot = hit.found && hit.slot >= 2;
     facts.on_system_button = button != kNoSystemButton;
     switch (route_left_press(facts)) {
@@ -529,8 +531,7 @@ Result<bool> poll_dock_drag(DockRun& run, Instant now) {
     if (primary_button_down()) {
         bool repaint = drag_mouse_move(run, *cursor, now);
         const DragState* drag = s.pointer.drag ? &*s.pointer.drag : nullptr;
-        if (drag != nullptr && drag->tray_hover_started &&
-            !s.services.panels->tray_overflow_open() &&
+        if (drag != nullptr && drag->tray_hover_started && !tray_overflow_open(run) &&
             now - *drag->tray_hover_started >= kTrayHoverOpen) {
             s.pointer.drag->tray_hover_started.reset();
             VELLORA_TRY(open_tray_overflow(run));
@@ -549,12 +550,6 @@ Result<bool> poll_dock_drag(DockRun& run, Instant now) {
     s.left_press = false;
     VELLORA_TRY(refresh_dock_now(run));
     return true;
-}
-
-Result<bool> poll_tray_drag(DockRun&) {
-    // The tray-overflow popup, whose icons are dragged onto the dock, is not built yet: its
-    // service never reports it open, so no popup press is ever held.
-    return false;
 }
 
 bool drag_started(const DockRun& run) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "appearance/settings_store.hpp"
+#include "base/json.hpp"
 #include "dock/chat_notices_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
@@ -16,6 +18,8 @@
 #include "dock/placement_win.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/system_area_win.hpp"
+#include "dock/tray_overflow_dock.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "shell/icons_win.hpp"
 
 namespace vellora::dock {
@@ -153,6 +157,8 @@ menus::ContextMenu* keyboard_menu(PopupSet& p) {
     return p.menu ? &*p.menu : nullptr;
 }
 
+using TrayPopup = std::unique_ptr<tray_overflow::TrayOverflowPopup>;
+
 // The overlay tick's steps over the run.
 class RunOverlay final : public OverlayHost {
   public:
@@ -165,8 +171,22 @@ class RunOverlay final : public OverlayHost {
         }
         return changed;
     }
-    // The guard service reports no end of its own while it runs.
-    Result<bool> poll_taskbar_guard() override { return false; }
+    // A guard that ended (the hot key, a failure, a Restore set elsewhere) has given the taskbar
+    // back: the choice follows what the user sees, and the dock moves above the taskbar again.
+    Result<bool> poll_taskbar_guard() override {
+        if (!s_.services.taskbar_guard->poll_ended()) {
+            return false;
+        }
+        if (s_.run.interactive()) {
+            (void)appearance::patch_preferences(s_.settings, "HideWindowsTaskbar",
+                                                json::Value::boolean(false));
+        }
+        if (auto primary = monitor_metrics(PixelPoint{0, 0}, MonitorPick::Primary); primary.ok()) {
+            s_.placement = primary.value().work;
+        }
+        VELLORA_TRY(relayout_on_cursor_monitor(run_));
+        return true;
+    }
     bool drain_close_app_replies() override {
         bool failed = false;
         const bool taken = dock::drain_close_app_replies(run_, failed);
@@ -201,11 +221,20 @@ class RunOverlay final : public OverlayHost {
         return dock::step_caption_fades(run_, now);
     }
     void advance_closing_popups(Instant now) override {
+        // A failed step is retried on the next tick.
         for (ClosingPopup& closing : p_.closing) {
-            (void)menus::tick_menu_animation(closing.menu, now);  // retried on the next tick
+            if (auto* menu = std::get_if<menus::ContextMenu>(&closing.popup)) {
+                (void)menus::tick_menu_animation(*menu, now);
+            } else if (auto* tray = std::get_if<TrayPopup>(&closing.popup)) {
+                (void)tray_overflow::tick_tray_overflow(**tray, now);
+            }
         }
         std::erase_if(p_.closing, [](const ClosingPopup& closing) {
-            return closing.menu.popup().state() == windowing::PopupState::Closed;
+            if (const auto* menu = std::get_if<menus::ContextMenu>(&closing.popup)) {
+                return menu->popup().state() == windowing::PopupState::Closed;
+            }
+            const auto& tray = std::get<TrayPopup>(closing.popup);
+            return tray == nullptr || tray_overflow::tray_overflow_closed(*tray);
         });
     }
     // The panels tick inside their services.
@@ -214,7 +243,9 @@ class RunOverlay final : public OverlayHost {
     Result<bool> tick_status_panel(Instant now) override {
         return tick_dock_status_panel(run_, now);
     }
-    Result<void> tick_tray_overflow(Instant) override { return {}; }
+    Result<void> tick_tray_overflow(Instant now) override {
+        return tick_open_tray_overflow(run_, now);
+    }
     bool popup_open() override { return menu_or_panel_open(run_); }
     Result<void> status_panel_hover() override { return dock_status_panel_hover(run_); }
     bool update_hovered_system_button() override {
@@ -229,11 +260,12 @@ class RunOverlay final : public OverlayHost {
         OverlayInputFacts facts;
         facts.edges = input_edges(p_.input_history, now);
         p_.input_history = now;
-        facts.tray_overflow_open = s_.services.panels->tray_overflow_open();
+        facts.tray_overflow_open = tray_overflow_open(run_);
         facts.context_menu_open = p_.menu.has_value();
         const PixelPoint cursor = cursor_position();
         facts.over_popup = (p_.menu && menus::menu_contains_point(*p_.menu, cursor)) ||
                            (p_.submenu && menus::menu_contains_point(*p_.submenu, cursor)) ||
+                           pointer_on_tray_overflow(run_, cursor) ||
                            over_status_panel(run_, cursor);
         facts.over_dock =
             point_over_dock(placement_facts(run_, true), s_.metrics.bar_height, s_.frames, cursor);
@@ -355,21 +387,16 @@ Result<void> open_status_panel(DockRun& run, StatusPanelKind kind) {
 
 Result<void> open_tray_overflow(DockRun& run) {
     DockState& s = run.state;
-    const double x = s.metrics.items_width -
-                     std::min(s.settings.appearance.horizontalPadding, 4.0) +
-                     (s.items.media_shown ? kSystemAreaMediaWidthDip : 0.0) + 4;
-    const PixelPoint anchor = dock_point_to_screen(placement_facts(run, false), x, -kMenuGapDip);
-    auto opened = s.services.panels->open_tray_overflow(PopupAnchor{anchor.x, anchor.y});
-    if (!opened.ok()) {
-        return std::move(opened).error().with_context("opening the tray overflow");
-    }
-    return {};
+    const double x = tray_overflow_anchor_x_dip(
+        s.metrics.items_width, s.settings.appearance.horizontalPadding, s.items.media_shown);
+    return open_tray_overflow_at(
+        run, dock_point_to_screen(placement_facts(run, false), x, -kMenuGapDip));
 }
 
 Result<void> toggle_tray_overflow(DockRun& run) {
     opening_prologue(run, system_clock().now());
     close_for(run, PopupOpening::tray_button);
-    if (run.state.services.panels->tray_overflow_open()) {
+    if (tray_overflow_open(run)) {
         close_tray_overflow(run);
         return {};
     }
@@ -396,7 +423,12 @@ void close_context_menus(DockRun& run) {
     retire_menu(p, p.menu, now);
 }
 void close_tray_overflow(DockRun& run) {
-    run.state.services.panels->close_tray_overflow();
+    PopupSet& p = run.popups;
+    if (!p.tray_overflow) {
+        return;
+    }
+    tray_overflow::begin_tray_overflow_close(*p.tray_overflow, system_clock().now());
+    p.closing.emplace_back().popup = std::move(p.tray_overflow);
 }
 void close_quick_controls(DockRun& run) {
     run.state.services.quick_controls->close();
@@ -414,7 +446,7 @@ bool context_menu_open(const DockRun& run) {
 }
 
 bool menu_or_panel_open(const DockRun& run) {
-    return context_menu_open(run) || run.state.services.any_panel_open();
+    return context_menu_open(run) || run.state.services.any_panel_open() || tray_overflow_open(run);
 }
 
 std::optional<std::size_t> menu_item_frame(const DockRun& run) {
@@ -481,6 +513,9 @@ std::optional<WindowRole> popup_window_role(const DockRun& run, HWND window) {
     }
     if (p.menu && window == p.menu->window()) {
         return WindowRole::context_menu;
+    }
+    if (window == tray_overflow_handle(run)) {
+        return WindowRole::tray_overflow;
     }
     if (is_status_panel_window(run, window)) {
         return WindowRole::status_panel;

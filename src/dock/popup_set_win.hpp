@@ -3,13 +3,16 @@
 // menu's anchor and the popups still playing their close animation.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "base/clock.hpp"
 #include "dock/popup_lifecycle.hpp"
 #include "dock/status_panel_host_win.hpp"
 #include "menus/context_menu_win.hpp"
+#include "tray_overflow/tray_overflow_win.hpp"
 
 namespace vellora::dock {
 
@@ -24,7 +27,7 @@ struct MenuAnchorState {
 // A popup that has begun to close, kept until its fade-out ends. The panels that close through
 // the dock's services play their close animation inside their service.
 struct ClosingPopup {
-    menus::ContextMenu menu;
+    std::variant<std::unique_ptr<tray_overflow::TrayOverflowPopup>, menus::ContextMenu> popup;
 };
 
 struct PopupSet {
@@ -33,6 +36,8 @@ struct PopupSet {
     MenuAnchorState anchor;
     // Set when the pointer left the submenu's row; the submenu closes once it passes.
     std::optional<Instant> submenu_close_deadline;
+    // The tray-overflow popup while it is open (not while it fades out).
+    std::unique_ptr<tray_overflow::TrayOverflowPopup> tray_overflow;
     // The kind of the status panel the services show, for its toggle.
     std::optional<StatusPanelKind> status_panel_kind;
     // The calendar or notifications panel, and those still fading out.

@@ -17,6 +17,7 @@
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "dock/chat_notices_win.hpp"
+#include "dock/clock_keeper_win.hpp"
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_items.hpp"
 #include "dock/dock_painter.hpp"
@@ -29,6 +30,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
 #include "dock/status_panel_host_win.hpp"
+#include "dock/taskbar_guard_service_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
 #include "windowing/window_helpers_win.hpp"
@@ -314,8 +316,11 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.run.application_run = options.application_run;
     s.run.data_dir_given = options.data_dir.has_value();
     s.run.timed = options.seconds.has_value();
+    // The clock window goes with the services, on every way out of the run.
     s.services = minimal_dock_services(
-        [](std::uint32_t process_id) { return audio::start_capture(process_id); });
+        [](std::uint32_t process_id) { return audio::start_capture(process_id); },
+        desktop_clock_keeper(run.instance));
+    s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
     s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
 
     DockStartPlan plan;

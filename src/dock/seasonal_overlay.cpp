@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "base/units.hpp"
+#include "dock/spectrum_strip.hpp"
 
 namespace vellora::dock {
 
@@ -54,6 +56,17 @@ PixelRect seasonal_overlay_rect(const SeasonalStepFacts& facts) noexcept {
     };
     return PixelRect{clamp32(left), clamp32(bottom - height), clamp32(left + width),
                      clamp32(bottom)};
+}
+
+SeasonalOpening seasonal_opening(const SeasonalStepFacts& facts, double strip_left,
+                                 double strip_width, std::int32_t overlay_height) noexcept {
+    const double s = facts.scale;
+    const double origin = round_saturate_i32(facts.content_x_dip * s);
+    SeasonalOpening opening;
+    opening.left = static_cast<float>(std::floor(strip_left * s) - origin - 1);
+    opening.top = static_cast<float>(overlay_height - std::ceil(kWaveStripHeightDip * s) - 1);
+    opening.right = static_cast<float>(std::ceil((strip_left + strip_width) * s) - origin + 1);
+    return opening;
 }
 
 }  // namespace vellora::dock

@@ -11,17 +11,12 @@
 #include "appearance/settings_records.hpp"
 #include "base/clock.hpp"
 #include "base/geometry.hpp"
+#include "seasonal/particles.hpp"
 
 namespace vellora::dock {
 
-// Where particles give way (over the spectrum strip while music plays): x in [left, right],
-// y from top down to the surface's bottom, in surface pixels.
-struct SeasonalOpening {
-    float left = 0;
-    float top = 0;
-    float right = 0;
-    friend bool operator==(const SeasonalOpening&, const SeasonalOpening&) = default;
-};
+// Where particles give way (over the spectrum strip while music plays).
+using SeasonalOpening = seasonal::SeasonalOpening;
 
 struct SeasonalRenderParams {
     float scale = 1;
@@ -69,5 +64,12 @@ bool seasonal_overlay_wanted(const SeasonalStepFacts& facts) noexcept;
 
 // The strip just above the bar's top edge, as wide as the content, where the particles drift.
 PixelRect seasonal_overlay_rect(const SeasonalStepFacts& facts) noexcept;
+
+// While music plays the particles give way to the music strip: its span (DIP in the dock
+// window, `strip_left` to `strip_left + strip_width`) in the overlay's pixels, a pixel wider each
+// side, from a pixel above the strip's top down to the overlay's bottom, which lies on the
+// bar's top edge as the strip's does.
+SeasonalOpening seasonal_opening(const SeasonalStepFacts& facts, double strip_left,
+                                 double strip_width, std::int32_t overlay_height) noexcept;
 
 }  // namespace vellora::dock

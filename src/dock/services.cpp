@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dock/media_capture.hpp"
+#include "seasonal/particles.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -22,15 +23,27 @@ class NoTaskbarGuard final : public TaskbarGuardService {
 
 class NoPanels final : public PanelService {
   public:
+    explicit NoPanels(DesktopClockKeeper keep_clock) : keep_clock_(std::move(keep_clock)) {}
+
     Result<bool> open_status_panel(StatusPanelKind, PopupAnchor) override { return false; }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
-    Result<bool> open_tray_overflow(PopupAnchor) override { return false; }
-    bool tray_overflow_open() const override { return false; }
-    void close_tray_overflow() override {}
-    void update_desktop_clock(Instant) override {}
+    void update_desktop_clock(const appearance::ClockConfig& config, Instant now) override {
+        if (keep_clock_) {
+            keep_clock_(config, now);
+        }
+    }
     bool poll_unread_badge(Instant) override { return false; }
-    SeasonalRenderer seasonal_renderer() const override { return {}; }
+    SeasonalRenderer seasonal_renderer() const override {
+        return [](std::span<std::uint32_t> pixels, std::int32_t width, std::int32_t height,
+                  const SeasonalRenderParams& params, double seconds) {
+            seasonal::render_seasonal_particles(pixels, width, height, params.scale, params.season,
+                                                params.opening, seconds);
+        };
+    }
+
+  private:
+    DesktopClockKeeper keep_clock_;
 };
 
 class NoMedia final : public MediaService {
@@ -73,14 +86,14 @@ class NoSettingsWindow final : public SettingsWindowService {
 }  // namespace
 
 bool DockServices::any_panel_open() const {
-    return quick_controls->state().has_value() || panels->status_panel_open() ||
-           panels->tray_overflow_open();
+    return quick_controls->state().has_value() || panels->status_panel_open();
 }
 
-DockServices minimal_dock_services(audio::CaptureStarter start_capture) {
+DockServices minimal_dock_services(audio::CaptureStarter start_capture,
+                                   DesktopClockKeeper keep_clock) {
     DockServices services;
     services.taskbar_guard = std::make_unique<NoTaskbarGuard>();
-    services.panels = std::make_unique<NoPanels>();
+    services.panels = std::make_unique<NoPanels>(std::move(keep_clock));
     services.media = std::make_unique<NoMedia>(std::move(start_capture));
     services.quick_controls = std::make_unique<NoQuickControls>();
     services.settings_window = std::make_unique<NoSettingsWindow>();

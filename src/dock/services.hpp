@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "appearance/settings_records.hpp"
 #include "audio/capture_control.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
@@ -30,23 +32,23 @@ class TaskbarGuardService {
     // Asks the guard to open the Start menu beside the dock; true when the request went out.
     // A guard that cannot take the request leaves the Start button to its fallbacks.
     virtual bool signal_start_menu() { return false; }
+    // A look at the running guard on each frame tick: true when it was found ended and has been
+    // dropped (after the hot key, a failure, or a Restore set by someone else).
+    virtual bool poll_ended() { return false; }
     // Restores the taskbar and ends the guard; called when the dock state is released.
     virtual void stop() = 0;
 };
 
-// The system area's panels and their watchers: calendar and notifications, the tray overflow,
-// the desktop clock and the chat app's unread badge.
+// The system area's panels and their watchers: calendar and notifications, the desktop clock and
+// the chat app's unread badge. The tray overflow is the dock's own popup.
 class PanelService {
   public:
     virtual ~PanelService() = default;
     virtual Result<bool> open_status_panel(StatusPanelKind kind, PopupAnchor anchor) = 0;
     virtual bool status_panel_open() const = 0;
     virtual void close_status_panel() = 0;
-    // True when the popup opened.
-    virtual Result<bool> open_tray_overflow(PopupAnchor anchor) = 0;
-    virtual bool tray_overflow_open() const = 0;
-    virtual void close_tray_overflow() = 0;
-    virtual void update_desktop_clock(Instant now) = 0;
+    // Keeps the desktop clock as the configuration says (shown, placed, of the current minute).
+    virtual void update_desktop_clock(const appearance::ClockConfig& config, Instant now) = 0;
     // True when the badge changed.
     virtual bool poll_unread_badge(Instant now) = 0;
     // What draws the seasonal particles over the dock; none keeps the dock without them.
@@ -130,13 +132,18 @@ struct DockServices {
     std::unique_ptr<QuickControlsService> quick_controls;
     std::unique_ptr<SettingsWindowService> settings_window;
 
-    // The quick controls, the status panel or the tray overflow is open.
+    // The quick controls or the status panel is open.
     bool any_panel_open() const;
 };
 
+// What keeps the desktop clock window (the product's lives in the desktop_clock module); it
+// owns that window, so dropping it takes the clock off the desktop.
+using DesktopClockKeeper = std::function<void(const appearance::ClockConfig&, Instant)>;
+
 // Services that show nothing and run nothing: what this build has for each neighbour. The media
 // service has no media source yet, but captures the audio of one with `start_capture` as soon
-// as it is told the source's process.
-DockServices minimal_dock_services(audio::CaptureStarter start_capture = {});
+// as it is told the source's process; the desktop clock is kept by `keep_clock` when given.
+DockServices minimal_dock_services(audio::CaptureStarter start_capture = {},
+                                   DesktopClockKeeper keep_clock = {});
 
 }  // namespace vellora::dock

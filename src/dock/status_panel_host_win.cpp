@@ -67,12 +67,9 @@ class StatusPanelService final : public PanelService {
     }
     bool status_panel_open() const override { return host_of(run_).panel != nullptr; }
     void close_status_panel() override { retire(run_, system_clock().now()); }
-    Result<bool> open_tray_overflow(PopupAnchor anchor) override {
-        return inner_->open_tray_overflow(anchor);
+    void update_desktop_clock(const appearance::ClockConfig& config, Instant now) override {
+        inner_->update_desktop_clock(config, now);
     }
-    bool tray_overflow_open() const override { return inner_->tray_overflow_open(); }
-    void close_tray_overflow() override { inner_->close_tray_overflow(); }
-    void update_desktop_clock(Instant now) override { inner_->update_desktop_clock(now); }
     bool poll_unread_badge(Instant now) override { return inner_->poll_unread_badge(now); }
     SeasonalRenderer seasonal_renderer() const override { return inner_->seasonal_renderer(); }
 

@@ -9,11 +9,11 @@
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/hover_win.hpp"
-#include "dock/item_notices.hpp"
 #include "dock/menu_models_win.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/status_snapshot_win.hpp"
+#include "dock/tray_overflow_dock_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/key_sequences.hpp"
@@ -37,26 +37,12 @@ SystemAreaPopups open_popups(const DockRun& run) {
     const DockState& s = run.state;
     SystemAreaPopups popups;
     popups.quick_controls_open = s.services.quick_controls->state().has_value();
-    popups.tray_overflow_open = s.services.panels->tray_overflow_open();
+    popups.tray_overflow_open = tray_overflow_open(run);
     popups.drag_over_tray = s.pointer.drag && s.pointer.drag->dragging && s.pointer.drag->over_tray;
     if (s.services.panels->status_panel_open()) {
         popups.status_panel = run.popups.status_panel_kind;
     }
     return popups;
-}
-
-// A tray app shows an unread notice. The notification list joins the badge and the flashing
-// windows here once the notifications are read.
-bool tray_notice(const DockState& s) {
-    static const appearance::NoticeKeySet kNoneSeen;
-    for (const shell::DockItem& item : s.items.items.all) {
-        if (item.InTray &&
-            item_notice_state(item, {}, kNoneSeen, s.items.unread_badge, s.items.flashing_windows)
-                    .kind != NoticeState::Kind::None) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Every popup that opens from the area first hides the caption and keeps hover quiet.
@@ -152,7 +138,7 @@ SystemAreaPaintInput system_area_paint_input(const DockRun& run, const MediaSour
     in.source = media;
     in.playing = media_is_playing(s.media_commands.pending_playing, system_clock().now(),
                                   s.services.media->playing());
-    in.tray_notice = tray_notice(s);
+    in.tray_notice = !tray_notice_ids_now(run).empty();
     return in;
 }
 

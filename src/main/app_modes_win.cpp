@@ -13,6 +13,9 @@
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
+#include "taskbar/guard_client_win.hpp"
+#include "taskbar/taskbar_guard_win.hpp"
+#include "taskbar/taskbar_windows_win.hpp"
 #include "windowing/shell_cloak_win.hpp"
 
 namespace vellora::main {
@@ -74,6 +77,7 @@ Result<std::string> run_app(const RunOptions& options) {
         // A previous run that ended while the Start or Win+X menu was cloaked beside the dock
         // left its record on the shell window; the menus are given back before the dock starts.
         steps.recover_shell_cloaks = [] { (void)windowing::recover_shell_cloaks(); };
+        steps.uncloak_taskbar = [] { (void)taskbar::uncloak_taskbar_windows(); };
         steps.run = [&] {
             return options.app || options.appearance_preview ? run_dock(options, guard)
                                                              : run_prototype_harness(options);
@@ -89,6 +93,10 @@ ModeRunners product_modes() {
     modes.run_app = run_app;
     modes.lighting_self_test = run_lighting_check_mode;
     modes.start_login_job = start_lighting_login_check;
+    modes.request_taskbar_restore = taskbar::request_taskbar_restore;
+    modes.run_taskbar_guard = [](std::uint32_t pid, const std::string& ready_event) {
+        return taskbar::run_taskbar_guard(pid, ready_event);
+    };
     return modes;
 }
 

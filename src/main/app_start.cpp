@@ -14,6 +14,7 @@ Result<std::string> start_application(const RunOptions& options, const AppStartS
             return app_runtime::instance_handoff_report(options.quit);
         }
         steps.recover_shell_cloaks();
+        steps.uncloak_taskbar();
     }
     return steps.run();
 }

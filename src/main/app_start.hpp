@@ -17,6 +17,9 @@ struct AppStartSteps {
     std::function<Result<bool>()> claim_instance;
     // Gives back a Start or Win+X menu that an earlier run left cloaked beside the dock.
     std::function<void()> recover_shell_cloaks;
+    // Gives back a taskbar that a guard killed in the middle of a Start request left layered,
+    // click-through and invisible.
+    std::function<void()> uncloak_taskbar;
     // The dock (application and preview runs) or the prototype harness.
     std::function<Result<std::string>()> run;
 };

@@ -73,11 +73,19 @@ void jump_item_job(JumpTarget entry, Sender<ShellJobReply> reply) {
 }
 
 void tray_click_job(std::string icon_name, Sender<ShellJobReply> reply) {
-    run_in_apartment(reply, [&] { return from_flag(activate_tray_icon(icon_name)); });
+    run_in_apartment(reply, [&] {
+        const bool clicked = activate_tray_icon(icon_name);
+        std::string().swap(icon_name);
+        return from_flag(clicked);
+    });
 }
 
 void tray_menu_job(std::string icon_name, Sender<ShellJobReply> reply) {
-    run_in_apartment(reply, [&] { return from_flag(open_tray_icon_menu(icon_name)); });
+    run_in_apartment(reply, [&] {
+        const bool opened = open_tray_icon_menu(icon_name);
+        std::string().swap(icon_name);
+        return from_flag(opened);
+    });
 }
 
 void tray_flyout_job(Sender<ShellJobReply> reply) {

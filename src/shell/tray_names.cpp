@@ -32,26 +32,4 @@ std::string tray_key_for_name(std::string_view name) {
     return std::string(appearance::kTrayKeyPrefix) + unicode_lower(name);
 }
 
-std::optional<KnownFolderPath> split_known_folder_path(std::string_view text) {
-    if (text.size() < 38 || text[0] != '{' || text[37] != '}') {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < 37; ++i) {
-        const char c = text[i];
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (dash ? c != '-' : !hex) {
-            return std::nullopt;
-        }
-    }
-    KnownFolderPath out;
-    out.guid = std::string(text.substr(0, 38));
-    std::string_view rest = text.substr(38);
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-        rest.remove_prefix(1);
-    }
-    out.rest = std::string(rest);
-    return out;
-}
-
 }  // namespace vellora::shell

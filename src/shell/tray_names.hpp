@@ -3,7 +3,6 @@
 // space and compared with ASCII letters folded; the prefix rule also accepts a name followed
 // by a separator and more text (a tooltip such as "QQ: 3 new messages").
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +13,5 @@ bool tray_name_matches_prefix(std::string_view element_name, std::string_view wa
 
 // The key of a notification-area icon shown on the dock: "vellora:tray:" + lower-cased name.
 std::string tray_key_for_name(std::string_view name);
-
-// A registry executable path that begins with a known-folder GUID ("{GUID}\rest"): the GUID
-// text and the rest; none when the text does not begin so.
-struct KnownFolderPath {
-    std::string guid;  // with braces
-    std::string rest;  // after the separator, may be empty
-};
-std::optional<KnownFolderPath> split_known_folder_path(std::string_view text);
 
 }  // namespace vellora::shell

@@ -99,8 +99,7 @@ int first_weekday_column(std::int32_t year, int month) {
     const std::int32_t y = month <= 2 ? year - 1 : year;
     const std::int32_t s = y + y / 4 - y / 100 + y / 400 +
                            kMonthOffsets[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
-    // Floor division and a non-negative remainder, so that year 1's January (y' = 0) and any
-    // earlier year still land on a column.
+    // A non-negative remainder keeps a column for any year the caller passes, even before 1.
     return static_cast<int>(((s % 7) + 7) % 7);
 }
 

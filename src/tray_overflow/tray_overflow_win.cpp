@@ -5,6 +5,7 @@
 #include "base/unique_handle_win.hpp"
 #include "graphics/wic_image_win.hpp"
 #include "shell/icons_win.hpp"
+#include "shell/tray_discovery_win.hpp"
 #include "tray_overflow/tray_overflow_painter.hpp"
 #include "windowing/drag_ghost_win.hpp"
 #include "windowing/popup_window_win.hpp"

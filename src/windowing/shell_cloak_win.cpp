@@ -52,8 +52,8 @@ BOOL CALLBACK recover_each(HWND window, LPARAM param) {
 
 }  // namespace
 
-std::optional<WindowCloak> cloak_shell_window(HWND window) noexcept {
-    auto cloak = windowing::cloak_window(window, false);
+std::optional<WindowCloak> cloak_shell_window(HWND window, bool also_no_activate) noexcept {
+    auto cloak = windowing::cloak_window(window, also_no_activate);
     if (!cloak) {
         return std::nullopt;
     }

@@ -13,7 +13,7 @@ namespace vellora::windowing {
 
 // cloak_window, and the record written onto the window. When the record cannot be written the
 // cloak is undone at once and none is returned: no cloak may exist that nothing can find.
-std::optional<WindowCloak> cloak_shell_window(HWND window) noexcept;
+std::optional<WindowCloak> cloak_shell_window(HWND window, bool also_no_activate = false) noexcept;
 
 // uncloak_window and the record removed.
 void uncloak_shell_window(const WindowCloak& cloak) noexcept;

@@ -9,6 +9,7 @@
 
 #include "base/utf.hpp"
 #include "dock/dock_window_win.hpp"
+#include "dock/popup_lifecycle_win.hpp"
 #include "shell/app_window_fixture_win.hpp"
 #include "testing/eventually.hpp"
 #include "testing/temp_dir.hpp"
@@ -137,6 +138,35 @@ TEST_F(DockCommandsWin, TurningTheDockOffHidesItAndKeepsTheChoice) {
     ASSERT_TRUE(set_dock_enabled(run_, true).ok());
     EXPECT_TRUE(run_.state.dock_enabled);
     EXPECT_NE(data.read("preferences.json").find("\"DockEnabled\":true"), std::string::npos);
+}
+
+// A guard that ends by itself (the restore hot key, say) before the tick looks at it.
+struct EndedGuard final : TaskbarGuardService {
+    bool running() const override { return !dropped; }
+    Result<void> set_taskbar_hidden(bool) override { return {}; }
+    bool poll_ended() override { return !std::exchange(dropped, true); }
+    void stop() override { dropped = true; }
+    bool dropped = false;
+};
+
+TEST_F(DockCommandsWin, AGuardThatEndedIsDroppedAndAnInteractiveRunKeepsTheTaskbarShown) {
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed run" : "interactive run");
+        testing::TempDir data;
+        DockState& s = run_.state;
+        s.settings = appearance::new_settings_store(data.path(), data / "style.json");
+        s.run.application_run = true;
+        s.run.timed = timed;
+        s.services.taskbar_guard = std::make_unique<EndedGuard>();
+
+        const auto changed = tick_overlays(run_, system_clock().now(), timed);
+        ASSERT_TRUE(changed.ok()) << changed.error().text();
+        EXPECT_TRUE(*changed) << "the dock moves down to the edge the taskbar left";
+        EXPECT_FALSE(s.services.taskbar_guard->running());
+        EXPECT_EQ(s.settings.preferences.HideWindowsTaskbar, timed);
+        const std::string saved = data.read("preferences.json");
+        EXPECT_EQ(saved.find("\"HideWindowsTaskbar\":false") != std::string::npos, !timed) << saved;
+    }
 }
 
 }  // namespace

@@ -103,9 +103,6 @@ TEST(PopupDispatch, PanelsThisBuildCannotShowAreAcceptedAndStayClosed) {
         ASSERT_TRUE(opened.ok());
         EXPECT_FALSE(*opened);
     }
-    const auto tray = services.panels->open_tray_overflow({});
-    ASSERT_TRUE(tray.ok());
-    EXPECT_FALSE(*tray);
     EXPECT_FALSE(services.any_panel_open());
     EXPECT_FALSE(services.quick_controls->state().has_value());
 }

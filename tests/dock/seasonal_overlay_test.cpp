@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace vellora::dock {
 namespace {
@@ -62,6 +63,32 @@ TEST(SeasonalOverlay, WantedOnlyForASeasonOnADockThatStandsStill) {
         SeasonalStepFacts f = standing_dock(1.5);
         c.change(f);
         EXPECT_EQ(seasonal_overlay_wanted(f), c.wanted) << c.name;
+    }
+}
+
+TEST(SeasonalOverlay, TheOpeningCoversTheMusicStripWithAPixelToSpare) {
+    struct Case {
+        double scale;
+        double strip_left, strip_width;
+        std::int32_t height;
+        SeasonalOpening opening;
+    };
+    const Case cases[] = {
+        // Content at 30 px: the strip's 450..675 px less 30, widened by one; 57 - 36 - 1 down.
+        {1.5, 300, 150, 57, {419, 20, 646}},
+        // Content at round(25) px; the strip's ends floored and ceiled outward.
+        {1.25, 301.3, 150.1, 48, {350, 17, 541}},
+        {1, 300, 120, 38, {279, 13, 401}},
+    };
+    for (const Case& c : cases) {
+        const SeasonalOpening o =
+            seasonal_opening(standing_dock(c.scale), c.strip_left, c.strip_width, c.height);
+        EXPECT_EQ(o, c.opening) << c.scale;
+        // Whatever way the strip's own pixels round, they lie inside the opening.
+        const double origin = std::round(20 * c.scale);
+        EXPECT_LE(o.left, std::round(c.strip_left * c.scale) - origin - 1) << c.scale;
+        EXPECT_GE(o.right, std::round((c.strip_left + c.strip_width) * c.scale) - origin)
+            << c.scale;
     }
 }
 

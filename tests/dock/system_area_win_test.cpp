@@ -38,23 +38,10 @@ struct RecordingPanels final : PanelService {
     }
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
-    Result<bool> open_tray_overflow(PopupAnchor) override {
-        log->push_back("open tray");
-        tray_open = true;
-        return true;
-    }
-    bool tray_overflow_open() const override { return tray_open; }
-    void close_tray_overflow() override {
-        if (tray_open) {
-            log->push_back("close tray");
-        }
-        tray_open = false;
-    }
-    void update_desktop_clock(Instant) override {}
+    void update_desktop_clock(const appearance::ClockConfig&, Instant) override {}
     bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
     Log log;
-    bool tray_open = false;
 };
 
 struct RecordingQuickControls final : QuickControlsService {
@@ -146,10 +133,12 @@ TEST_F(SystemAreaRun, EachButtonOpensItsPanelThroughTheServices) {
     ASSERT_TRUE(click(150).value()) << "the clock";
     ASSERT_TRUE(click(100).value()) << "quick controls";
     ASSERT_TRUE(click(19).value()) << "tray overflow opens";
+    EXPECT_NE(run_.popups.tray_overflow, nullptr);
     ASSERT_TRUE(click(19).value()) << "and closes again";
+    EXPECT_EQ(run_.popups.tray_overflow, nullptr);
+    EXPECT_FALSE(run_.popups.closing.empty()) << "it fades out from the closing list";
     EXPECT_FALSE(click(130).value()) << "between quick controls and the clock";
-    EXPECT_EQ(*log_, (std::vector<std::string>{"calendar", "quick controls 0", "open tray",
-                                               "close tray"}));
+    EXPECT_EQ(*log_, (std::vector<std::string>{"calendar", "quick controls 0"}));
     EXPECT_TRUE(run_.state.hover_pause.has_value()) << "opening keeps hover quiet";
 
     // With the bell the clock moves right and the bell takes its place.

@@ -20,6 +20,7 @@ struct StartLog {
             return claim;
         };
         s.recover_shell_cloaks = [this] { steps.push_back("recover"); };
+        s.uncloak_taskbar = [this] { steps.push_back("uncloak taskbar"); };
         s.run = [this]() -> Result<std::string> {
             steps.push_back("run");
             return std::string("ran");
@@ -35,15 +36,16 @@ RunOptions app_run(bool quit = false) {
     return o;
 }
 
-TEST(AppStart, OnlyTheInstanceThatOwnsTheSessionRecoversTheShellCloaks) {
+TEST(AppStart, OnlyTheInstanceThatOwnsTheSessionRecoversTheShellAndTaskbarCloaks) {
     StartLog first;
     const auto owner = start_application(app_run(), first.wiring());
     ASSERT_TRUE(owner.ok());
     EXPECT_EQ(*owner, "ran");
-    EXPECT_EQ(first.steps, (std::vector<std::string>{"claim", "recover", "run"}));
+    EXPECT_EQ(first.steps,
+              (std::vector<std::string>{"claim", "recover", "uncloak taskbar", "run"}));
 
-    // A second start hands its request over and must leave the running instance's live cloak
-    // of the Start menu alone.
+    // A second start hands its request over and must leave the running instance's live cloaks
+    // of the Start menu and of the taskbar its guard reveals alone.
     struct HandOff {
         bool quit;
         const char* report;

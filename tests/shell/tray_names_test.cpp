@@ -29,15 +29,8 @@ TEST(TrayNames, ExactAndPrefixRules) {
     }
 }
 
-TEST(TrayNames, KeysAndKnownFolders) {
+TEST(TrayNames, Keys) {
     EXPECT_EQ(tray_key_for_name("Ünity Hub"), "vellora:tray:ünity hub");
-    const auto split =
-        split_known_folder_path("{6D809377-6AF0-444B-8957-A3773F02200E}\\Vendor\\app.exe");
-    ASSERT_TRUE(split);
-    EXPECT_EQ(split->guid, "{6D809377-6AF0-444B-8957-A3773F02200E}");
-    EXPECT_EQ(split->rest, "Vendor\\app.exe");
-    EXPECT_FALSE(split_known_folder_path("C:\\Vendor\\app.exe"));
-    EXPECT_FALSE(split_known_folder_path("{6D809377-6AF0-444B-8957-A3773F02200X}\\a"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "shell/exe_display_cache.hpp"
 #include "shell/icons_win.hpp"
 #include "shell/process_info_win.hpp"
-#include "shell/tray_actions_win.hpp"
+#include "shell/tray_discovery_win.hpp"
 #include "shell/window_enum_win.hpp"
 
 namespace vellora::shell {
@@ -211,16 +211,6 @@ bool WinCatalogSources::name_less(const std::u16string& a, const std::u16string&
 AppCatalog build_app_catalog(std::span<const App> pins) {
     WinCatalogSources sources;
     return build_app_catalog(sources, pins);
-}
-
-TrayCatalogEntries registered_tray_catalog_entries() {
-    TrayCatalogEntries entries;
-    for (const NotifyIconEntry& e : read_notify_icon_settings()) {
-        if (auto key = normalize_exe_path(e.executable_path)) {
-            entries.registered.insert(std::move(*key));
-        }
-    }
-    return entries;
 }
 
 std::vector<App> catalog_running_apps(std::span<const App> entries, const TrayCatalogReader& tray) {

@@ -17,6 +17,7 @@
 #include "base/channel.hpp"
 #include "shell/pin_catalog/app_catalog.hpp"
 #include "shell/pin_catalog/catalog_build.hpp"
+#include "shell/tray_discovery_win.hpp"
 
 namespace vellora::shell {
 
@@ -36,16 +37,14 @@ class WinCatalogSources final : public CatalogSources {
 // Needs COM on the calling thread.
 AppCatalog build_app_catalog(std::span<const appearance::App> pins);
 
-// What the notification area offers; the taskbar part of the program provides the real
-// reader. Without one, the registered programs alone are known.
+// What the notification area offers (list_tray_catalog_entries; tests hand in their own).
 using TrayCatalogReader = std::function<TrayCatalogEntries()>;
-TrayCatalogEntries registered_tray_catalog_entries();
 
 std::vector<appearance::App> catalog_running_apps(
     std::span<const appearance::App> entries,
-    const TrayCatalogReader& tray = registered_tray_catalog_entries);
+    const TrayCatalogReader& tray = list_tray_catalog_entries);
 std::vector<appearance::App> default_app_catalog(
-    const TrayCatalogReader& tray = registered_tray_catalog_entries);
+    const TrayCatalogReader& tray = list_tray_catalog_entries);
 
 // Whether a pin's target is still available: false only when it is known to be gone.
 bool parse_apps_folder_item(const appearance::App& pin);
@@ -63,7 +62,7 @@ struct RunningCatalogReply {
     std::vector<appearance::App> apps;
 };
 void catalog_with_running_job(std::uint8_t tag, Sender<RunningCatalogReply> reply,
-                              TrayCatalogReader tray = registered_tray_catalog_entries);
+                              TrayCatalogReader tray = list_tray_catalog_entries);
 
 // The dock's pin resolver (Windows Runtime, single-threaded): the ids of the pins whose
 // targets are known to be gone, in pin order; a target that could not be checked (an error, a
