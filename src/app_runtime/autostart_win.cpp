@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app_runtime/autostart_rules.hpp"
+#include "base/module_path_win.hpp"
 #include "base/unique_handle_win.hpp"
+#include "base/utf.hpp"
 
 namespace vellora::app_runtime {
 
@@ -16,23 +18,13 @@ const wchar_t* wide(std::u16string_view text) {
     return reinterpret_cast<const wchar_t*>(text.data());
 }
 
-// The running executable's full path; long paths included.
+// The running executable's full path.
 std::optional<std::u16string> executable_path() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < buffer.size()) {
-            return std::u16string(buffer.begin(), buffer.begin() + length);
-        }
-        if (buffer.size() >= 32768) {
-            return std::nullopt;
-        }
-        buffer.resize(buffer.size() * 2);
+    const auto path = own_executable_path();
+    if (!path) {
+        return std::nullopt;
     }
+    return from_wide(*path);
 }
 
 bool write_value(const std::u16string& command) {

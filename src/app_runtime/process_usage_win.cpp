@@ -25,6 +25,16 @@ ProcessUsage process_usage_sample() noexcept {
         usage.private_working_set = counters.PrivateWorkingSetSize;
         usage.private_commit = counters.PrivateUsage;
     }
+    if (usage.private_commit == 0) {
+        // Systems without the extended record (Windows 10 before 1809, Wine) still report the
+        // commit charge, which is the same private commit, in the basic record; the private
+        // working set stays unknown (0) there.
+        PROCESS_MEMORY_COUNTERS basic{};
+        basic.cb = sizeof(basic);
+        if (K32GetProcessMemoryInfo(self, &basic, sizeof(basic))) {
+            usage.private_commit = basic.PagefileUsage;
+        }
+    }
     FILETIME created{}, exited{}, kernel{}, user{};
     if (GetProcessTimes(self, &created, &exited, &kernel, &user)) {
         usage.cpu_100ns = ticks(kernel) + ticks(user);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "base/module_path_win.hpp"
+
 namespace vellora::appearance {
 
 std::optional<std::filesystem::path> local_app_data_from_environment() {
@@ -39,22 +41,11 @@ std::optional<std::filesystem::path> local_app_data_known_folder() {
 }
 
 std::optional<std::filesystem::path> current_executable_path() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) {
-            return std::nullopt;
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return std::filesystem::path(buffer);
-        }
-        if (buffer.size() >= 32768) {
-            return std::nullopt;
-        }
-        buffer.resize(buffer.size() * 2);
+    const auto path = own_executable_path();
+    if (!path) {
+        return std::nullopt;
     }
+    return std::filesystem::path(*path);
 }
 
 SettingsLocations settings_locations(const std::optional<std::filesystem::path>& data_dir,

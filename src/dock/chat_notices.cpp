@@ -1,6 +1,9 @@
 #include "dock/chat_notices.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "appearance/settings_json.hpp"
 
@@ -63,6 +66,27 @@ const shell::DockItem* item_in_front(std::span<const shell::DockItem> items,
 }
 
 }  // namespace
+
+NotificationSnapshot dock_notices_from(const status_panels::NotificationSnapshot& read) {
+    NotificationSnapshot out;
+    out.status_known = read.access.has_value();
+    out.access_status = read.access.value_or(0);
+    out.listed = read.listed;
+    std::vector<NoticeEntry> entries;
+    entries.reserve(read.list().size());
+    for (const status_panels::NotificationEntry& e : read.list()) {
+        NoticeEntry entry;
+        entry.key = {e.id, static_cast<std::uint64_t>(e.created)};
+        entry.app_id = e.app_id;
+        entry.app_display_name = e.app_name;
+        entry.title = e.title;
+        entry.preview = e.sender;
+        entry.body = e.body;
+        entries.push_back(std::move(entry));
+    }
+    out.entries = std::make_shared<const std::vector<NoticeEntry>>(std::move(entries));
+    return out;
+}
 
 bool notice_lists_equal(std::span<const NoticeEntry> a, std::span<const NoticeEntry> b) {
     return std::ranges::equal(a, b, entries_equal);

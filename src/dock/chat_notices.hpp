@@ -22,6 +22,7 @@
 #include "dock/dock_items.hpp"
 #include "dock/item_notices.hpp"
 #include "shell/dock_item.hpp"
+#include "status_panels/notifications.hpp"
 
 namespace vellora::dock {
 
@@ -41,6 +42,10 @@ struct NotificationSnapshot {
     }
 };
 
+// The dock's view of a read of the notification centre: a chat message's conversation becomes
+// the notice's preview.
+NotificationSnapshot dock_notices_from(const status_panels::NotificationSnapshot& read);
+
 // Entry by entry, every field.
 bool notice_lists_equal(std::span<const NoticeEntry> a, std::span<const NoticeEntry> b);
 
@@ -55,7 +60,9 @@ struct ChatNoticeState {
     // Item id -> system time (100 ns units since 1601) its app last came to the front.
     std::map<std::string, std::uint64_t> front_times;
     std::optional<std::string> foreground_app;
-    JobSlot<NotificationSnapshot> bell_query;
+    JobSlot<status_panels::NotificationSnapshot> bell_query;
+    // The last read as it came, shared with the notifications panel when it opens.
+    status_panels::NotificationSnapshot shared;
 };
 
 // Writes the whole seen set; how a run stores it.

@@ -111,9 +111,10 @@ void sync_flashing_windows(DockRun& run) {
 bool tick_bell(DockRun& run, Instant now) {
     DockState& s = run.state;
     bool changed = false;
-    NotificationSnapshot finished;
+    status_panels::NotificationSnapshot finished;
     if (s.notices.bell_query.poll(finished) == JobPoll::Ready) {
-        changed = merge(run, std::move(finished));
+        s.notices.shared = finished;
+        changed = merge(run, dock_notices_from(finished));
     }
     if (take_bell_query(now, s.notices.bell_query.busy(), run.flashes.next_badge_check,
                         fast_poll_until(run))) {
@@ -121,6 +122,12 @@ bool tick_bell(DockRun& run, Instant now) {
         (void)spawn_bell_worker(s.notices.bell_query);
     }
     return changed;
+}
+
+bool take_panel_notices(DockRun& run, status_panels::NotificationSnapshot read, Instant now) {
+    run.flashes.next_badge_check = now + kBellQueryPeriod;
+    run.state.notices.shared = read;
+    return merge(run, dock_notices_from(read));
 }
 
 void bell_due_now(DockRun& run, Instant now) {

@@ -10,6 +10,7 @@
 #include "base/error.hpp"
 #include "dock/item_notices.hpp"
 #include "shell/dock_item.hpp"
+#include "status_panels/notifications.hpp"
 
 namespace vellora::dock {
 
@@ -31,6 +32,8 @@ void sync_flashing_windows(DockRun& run);
 // the dock shows may have changed.
 bool tick_bell(DockRun& run, Instant now);
 // The unread badge changed: the bell reads at once unless a read runs.
+// A read the open notifications panel made stands in for the bell's; the bell waits its period.
+bool take_panel_notices(DockRun& run, status_panels::NotificationSnapshot read, Instant now);
 void bell_due_now(DockRun& run, Instant now);
 // Starts the first read at start-up and schedules the next one.
 void start_bell(DockRun& run, Instant started);

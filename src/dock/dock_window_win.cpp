@@ -33,6 +33,7 @@
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
 #include "dock/spectrum_strip_win.hpp"
+#include "dock/status_panel_host_win.hpp"
 #include "dock/status_snapshot.hpp"
 #include "dock/system_area_win.hpp"
 #include "dock/tray_overflow_dock_win.hpp"
@@ -739,6 +740,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
             return LoopEnd::go_on;
         case RouteAction::capture_changed:
             VELLORA_TRY(on_capture_changed(run));
+            return LoopEnd::go_on;
+        case RouteAction::status_panel:
+            VELLORA_TRY(on_status_panel_message(run, msg));
             return LoopEnd::go_on;
         case RouteAction::message_preview:
             VELLORA_TRY(on_message_preview_message(run, msg));

@@ -100,6 +100,7 @@ void stand_aside_for_full_screen(DockRun& run, Instant now) {
     DockState& s = run.state;
     close_all_popups(run);
     run.popups.closing.clear();
+    run.popups.status_panels.closing.clear();
     if (s.window_preview) {
         shell::hide_window_preview(*s.window_preview);
     }

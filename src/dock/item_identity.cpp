@@ -4,6 +4,7 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 #include "shell/executable_identity.hpp"
+#include "status_panels/notifications.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -118,9 +119,7 @@ bool is_cloudmusic_exe(std::string_view path) {
 }
 
 bool is_wechat_name(std::string_view text) {
-    const std::string_view t = trim_unicode_white_space(text);
-    return t == "微信" || equals_ignore_ascii_case(t, "weixin") ||
-           equals_ignore_ascii_case(t, "wechat");
+    return status_panels::is_wechat_name(text);
 }
 
 bool item_is_chat_app(const shell::DockItem& item) {

@@ -240,18 +240,15 @@ class RunOverlay final : public OverlayHost {
     }
     // The panels tick inside their services.
     Result<bool> tick_quick_controls(Instant) override { return false; }
-    // The status panel reads its own list inside its service; without it the bell reads.
+    // The open status panel reads the list; without it the bell reads.
     Result<bool> tick_status_panel(Instant now) override {
-        if (s_.services.panels->status_panel_open()) {
-            return false;
-        }
-        return tick_bell(run_, now);
+        return tick_dock_status_panel(run_, now);
     }
     Result<void> tick_tray_overflow(Instant now) override {
         return tick_open_tray_overflow(run_, now);
     }
     bool popup_open() override { return menu_or_panel_open(run_); }
-    Result<void> status_panel_hover() override { return {}; }
+    Result<void> status_panel_hover() override { return dock_status_panel_hover(run_); }
     bool update_hovered_system_button() override {
         return dock::update_hovered_system_button(run_);
     }
@@ -269,7 +266,8 @@ class RunOverlay final : public OverlayHost {
         const PixelPoint cursor = cursor_position();
         facts.over_popup = (p_.menu && menus::menu_contains_point(*p_.menu, cursor)) ||
                            (p_.submenu && menus::menu_contains_point(*p_.submenu, cursor)) ||
-                           pointer_on_tray_overflow(run_, cursor);
+                           pointer_on_tray_overflow(run_, cursor) ||
+                           over_status_panel(run_, cursor);
         facts.over_dock =
             point_over_dock(placement_facts(run_, true), s_.metrics.bar_height, s_.frames, cursor);
         return facts;
@@ -519,6 +517,9 @@ std::optional<WindowRole> popup_window_role(const DockRun& run, HWND window) {
     }
     if (window == tray_overflow_handle(run)) {
         return WindowRole::tray_overflow;
+    }
+    if (is_status_panel_window(run, window)) {
+        return WindowRole::status_panel;
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "base/clock.hpp"
 #include "dock/popup_lifecycle.hpp"
+#include "dock/status_panel_host_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "tray_overflow/tray_overflow_win.hpp"
 
@@ -39,6 +40,8 @@ struct PopupSet {
     std::unique_ptr<tray_overflow::TrayOverflowPopup> tray_overflow;
     // The kind of the status panel the services show, for its toggle.
     std::optional<StatusPanelKind> status_panel_kind;
+    // The calendar or notifications panel, and those still fading out.
+    StatusPanelHost status_panels;
     // In the order they began closing.
     std::vector<ClosingPopup> closing;
     // The watched keys and buttons at the previous overlay tick.

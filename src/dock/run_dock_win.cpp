@@ -29,6 +29,7 @@
 #include "dock/popup_dispatch.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
+#include "dock/status_panel_host_win.hpp"
 #include "dock/taskbar_guard_service_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
@@ -320,6 +321,7 @@ Result<std::string> run_dock(const DockRunOptions& options) {
         [](std::uint32_t process_id) { return audio::start_capture(process_id); },
         desktop_clock_keeper(run.instance));
     s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
+    s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
 
     DockStartPlan plan;
     plan.application_run = options.application_run;

@@ -8,6 +8,7 @@
 
 #include "base/clock.hpp"
 #include "base/guid.hpp"
+#include "base/module_path_win.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "taskbar/guard_client.hpp"
@@ -19,25 +20,6 @@ namespace {
 
 std::wstring wide_name(std::string_view name) {
     return utf8_to_wide(std::string(name));
-}
-
-std::optional<std::wstring> own_program_path() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) {
-            return std::nullopt;
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
-        if (buffer.size() >= 32768) {
-            return std::nullopt;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 // A taskbar given back without a guard: a cloak a dead reveal left is undone as well, or the
@@ -145,7 +127,7 @@ Result<TaskbarGuard> start_taskbar_guard() {
     VELLORA_ASSIGN_OR_RETURN(guard.start_menu_event, create_event(false, kStartMenuEventName));
     VELLORA_ASSIGN_OR_RETURN(guard.quick_link_event, create_event(false, kQuickLinkEventName));
 
-    const auto program = own_program_path();
+    const auto program = own_executable_path();
     if (!program) {
         return last_error().with_context("reading the program's path");
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/clock.hpp"
+#include "base/module_path_win.hpp"
 #include "base/unicode_case.hpp"
 #include "base/unique_handle_win.hpp"
 #include "base/utf.hpp"
@@ -41,20 +42,12 @@ void CALLBACK on_taskbar_shown(HWINEVENTHOOK, DWORD, HWND window, LONG object_id
     }
 }
 
-std::optional<std::string> own_executable_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) {
-            return std::nullopt;
-        }
-        if (n < path.size()) {
-            path.resize(n);
-            return utf16_to_utf8(
-                std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
-        }
-        path.resize(path.size() * 2);
+std::optional<std::string> own_executable_path_utf8() {
+    const auto path = own_executable_path();
+    if (!path) {
+        return std::nullopt;
     }
+    return wide_to_utf8(*path);
 }
 
 std::optional<FILE_ID_INFO> file_identity(const std::string& path) {
@@ -214,7 +207,7 @@ class WinGuardPort final : public GuardPort {
     WinGuardPort& operator=(const WinGuardPort&) = delete;
 
     bool dock_is_same_executable() override {
-        const auto own = own_executable_path();
+        const auto own = own_executable_path_utf8();
         const auto dock = shell::process_image_and_app_id(dock_pid_).image_path;
         if (!own || !dock) {
             return false;

@@ -40,10 +40,8 @@ TEST(ProcessUsage, SampleCountsTheProcessCpuTime) {
     }
     const ProcessUsage first = process_usage_sample();
     EXPECT_GT(first.cpu_100ns, 0u);
-    // The private working set is part of the private commit wherever the system reports both.
-    if (first.private_working_set != 0) {
-        EXPECT_GT(first.private_commit, 0u);
-    }
+    // Known also where the system lacks the extended counters (as Wine does).
+    EXPECT_GT(first.private_commit, 0u);
 }
 
 }  // namespace

@@ -241,5 +241,41 @@ TEST(NoticeLists, EqualOnlyWhenEveryFieldOfEveryEntryIs) {
     EXPECT_TRUE(notice_lists_equal({}, NotificationSnapshot{}.list()));
 }
 
+// A read as the panels see it becomes the dock's notices: the access status and whether the
+// list came back carry over, and a chat message's conversation is what the item previews.
+TEST(DockNotices, TheReadOfTheNotificationCentreAsTheDockSeesIt) {
+    status_panels::NotificationEntry chat;
+    chat.id = 5;
+    chat.created = 1234;
+    chat.app_name = "微信";
+    chat.app_id = "Tencent.WeChat";
+    chat.title = "微信";
+    chat.body = "Team Alice : hi";
+    chat.sender = "Team \xC2\xB7 Alice";
+    const status_panels::NotificationSnapshot read{
+        1U, std::make_shared<const std::vector<status_panels::NotificationEntry>>(1, chat), true,
+        true};
+    const NotificationSnapshot dock = dock_notices_from(read);
+    EXPECT_TRUE(dock.status_known);
+    EXPECT_EQ(dock.access_status, kNotificationAccessAllowed);
+    EXPECT_TRUE(dock.listed);
+    ASSERT_EQ(dock.list().size(), 1U);
+    const NoticeEntry& entry = dock.list()[0];
+    EXPECT_EQ(entry.key.id, 5U);
+    EXPECT_EQ(entry.key.created, 1234U);
+    EXPECT_EQ(entry.app_display_name, "微信");
+    EXPECT_EQ(entry.app_id, "Tencent.WeChat");
+    EXPECT_EQ(entry.preview, "Team \xC2\xB7 Alice");
+    EXPECT_EQ(entry.body, "Team Alice : hi");
+
+    const NotificationSnapshot unknown = dock_notices_from({std::nullopt, nullptr, true, false});
+    EXPECT_FALSE(unknown.status_known);
+    EXPECT_FALSE(unknown.listed);
+    EXPECT_TRUE(unknown.list().empty());
+    const NotificationSnapshot denied = dock_notices_from({2U, nullptr, true, false});
+    EXPECT_TRUE(denied.status_known);
+    EXPECT_EQ(denied.access_status, 2U);
+}
+
 }  // namespace
 }  // namespace vellora::dock

@@ -16,22 +16,8 @@ using windowing::testing::ex_style;
 using windowing::testing::pump_messages;
 using windowing::testing::window_title;
 
-RECT window_rect(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-}
-
-constexpr LONG_PTR kClickThroughBits =
-    WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
-
-void expect_click_through_popup(HWND w) {
-    EXPECT_EQ(ex_style(w) & kClickThroughBits, kClickThroughBits);
-    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
-    wchar_t cls[64] = {};
-    GetClassNameW(w, cls, 64);
-    EXPECT_STREQ(cls, L"VelloraHarborlinePrototype");
-}
+using windowing::testing::expect_click_through_popup;
+using windowing::testing::window_rect;
 
 TEST(SeasonalWindow, PresentedOnceItShowsAtTheRectangle) {
     auto made = create_seasonal_window(dock_class_instance(), 300, 38);

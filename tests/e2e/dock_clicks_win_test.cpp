@@ -95,19 +95,6 @@ bool in_front(HWND window) {
     return GetForegroundWindow() == window && !IsIconic(window);
 }
 
-void press_key(WORD key) {
-    INPUT input[2] = {};
-    input[0].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = key;
-    input[1] = input[0];
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    // Held across a few frame ticks: the dock reads key edges between its ticks.
-    SendInput(1, &input[0], sizeof(INPUT));
-    std::this_thread::sleep_for(120ms);
-    SendInput(1, &input[1], sizeof(INPUT));
-    std::this_thread::sleep_for(120ms);
-}
-
 // The first click starts the pinned program; once the dock has its window, each click toggles
 // it: a window in front is minimised, any other is brought to the front.
 TEST(DockClicks, AClickStartsAPinnedProgramAndTheNextOnesToggleItsWindow) {

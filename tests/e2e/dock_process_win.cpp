@@ -108,4 +108,17 @@ void move_to(POINT p) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
 }
 
+void press_key(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = key;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    // Held across a few frame ticks: the dock reads key edges between its ticks.
+    SendInput(1, &input[0], sizeof(INPUT));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    SendInput(1, &input[1], sizeof(INPUT));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+}
+
 }  // namespace vellora::testing

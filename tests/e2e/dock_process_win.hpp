@@ -52,5 +52,7 @@ std::optional<std::vector<std::string>> pin_ids(const TempDir& dir);
 // as on a desktop.
 void send_mouse(DWORD flags);
 void move_to(POINT p);
+// A key pressed and released, each held across a few of the dock's frame ticks.
+void press_key(WORD key);
 
 }  // namespace vellora::testing

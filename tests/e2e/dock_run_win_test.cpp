@@ -222,7 +222,8 @@ TEST(DockRun, ShellHookMessagesArriveWhileTheTilesFollowANewWindow) {
 }
 
 // Every popup value is accepted: the run goes on and ends with its report. The menus open
-// (dock_menus_win_test.cpp); the panels this build cannot show yet stay closed.
+// (dock_menus_win_test.cpp), the status panels too (dock_panels_win_test.cpp); the panels this
+// build cannot show yet stay closed.
 TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
     for (const wchar_t* popup :
          {L"dock", L"start", L"app:VELLORA:SETTINGS", L"app:no-such-app", L"quick", L"appearance",

@@ -70,19 +70,6 @@ void click_at(POINT p, DWORD down, DWORD up) {
     std::this_thread::sleep_for(200ms);
 }
 
-void press_escape() {
-    INPUT input[2] = {};
-    input[0].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = VK_ESCAPE;
-    input[1] = input[0];
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    // Held across a few frame ticks: the dock reads key edges between its ticks.
-    SendInput(1, &input[0], sizeof(INPUT));
-    std::this_thread::sleep_for(120ms);
-    SendInput(1, &input[1], sizeof(INPUT));
-    std::this_thread::sleep_for(120ms);
-}
-
 void end_process_of(HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -191,10 +178,10 @@ TEST_F(TrayDock, ARightClickOpensTheAppsMenuBesideThePopupAndEscapeClosesEachInT
     EXPECT_TRUE(menu.left >= popup->right - 2 || menu.right <= popup->left + 2)
         << "beside the popup, not over it";
 
-    press_escape();
+    press_key(VK_ESCAPE);
     EXPECT_TRUE(eventually([] { return shown_window(kMenuTitle) == nullptr; }, 50ms, 3s));
     EXPECT_NE(shown_window(kPopupTitle), nullptr) << "the first Escape takes only the menu";
-    press_escape();
+    press_key(VK_ESCAPE);
     EXPECT_TRUE(eventually([] { return shown_window(kPopupTitle) == nullptr; }, 50ms, 3s));
     EXPECT_EQ(stored_in_tray(dir_, tray_app_), true) << "nothing was chosen";
 }

@@ -20,6 +20,7 @@
 #include "process_win.hpp"
 #include "testing/child_process_win.hpp"
 #include "testing/eventually.hpp"
+#include "testing/taskbar_looks_win.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace vellora::testing {
@@ -37,27 +38,6 @@ HWND taskbar_of(std::uint32_t pid) {
         }
     }
     return nullptr;
-}
-
-bool cloaked(HWND window) {
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0 &&
-           GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) &&
-           (flags & LWA_ALPHA) != 0 && alpha == 0;
-}
-
-// What a user sees as a taskbar: shown, opaque and clickable.
-bool shows(HWND window) {
-    return IsWindowVisible(window) && !cloaked(window) &&
-           (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) == 0;
-}
-
-// What a Start reveal leaves when its process dies half-way.
-void cloak(HWND window) {
-    SetWindowLongPtrW(window, GWL_EXSTYLE,
-                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
-    SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
 }
 
 struct FakeTaskbar {

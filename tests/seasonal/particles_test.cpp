@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "guarded_pixels.hpp"
+
 namespace vellora::seasonal {
 namespace {
 
@@ -33,45 +35,13 @@ std::string name_of(SeasonKind season) {
 }
 
 // One picture with guard words around it.
-struct Picture {
-    Picture(std::int32_t w, std::int32_t h)
-        : width(w),
-          height(h),
-          store(
-              static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) +
-                  2 * kPad,
-              kGuard) {}
+struct Picture : GuardedPixels {
+    Picture(std::int32_t w, std::int32_t h) : GuardedPixels(w, h, kGuard, kGuard) {}
 
-    std::span<std::uint32_t> pixels() {
-        return std::span(store).subspan(kPad, store.size() - 2 * kPad);
-    }
     void render(float scale, SeasonKind season, double seconds,
                 const std::optional<SeasonalOpening>& opening = std::nullopt) {
         render_seasonal_particles(pixels(), width, height, scale, season, opening, seconds);
     }
-    std::uint32_t at(std::int32_t x, std::int32_t y) const {
-        return store[kPad + static_cast<std::size_t>(y) * width + x];
-    }
-    bool guards_intact() const {
-        for (std::size_t i = 0; i < kPad; ++i) {
-            if (store[i] != kGuard || store[store.size() - 1 - i] != kGuard) {
-                return false;
-            }
-        }
-        return true;
-    }
-    std::size_t painted() const {
-        std::size_t n = 0;
-        for (std::size_t i = kPad; i < store.size() - kPad; ++i) {
-            n += store[i] != 0 ? 1 : 0;
-        }
-        return n;
-    }
-
-    static constexpr std::size_t kPad = 32;
-    std::int32_t width;
-    std::int32_t height;
-    std::vector<std::uint32_t> store;
 };
 
 TEST(ParticleRandom, IsTheFixedHashScaledToTheUnitInterval) {

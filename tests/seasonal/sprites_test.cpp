@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "guarded_pixels.hpp"
+
 namespace vellora::seasonal {
 namespace {
 
@@ -14,39 +16,13 @@ constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A width x height picture with guard words on both sides, so a write past either end shows.
-struct Canvas {
-    Canvas(std::int32_t w, std::int32_t h)
-        : width(w), height(h), store(static_cast<std::size_t>(w) * h + 2 * kPad, kGuard) {
-        std::fill(store.begin() + kPad, store.end() - kPad, 0u);
-    }
+struct Canvas : GuardedPixels {
+    Canvas(std::int32_t w, std::int32_t h) : GuardedPixels(w, h, kGuard, 0u) {}
+
     PixelBuffer buffer() {
         return {std::span(store).subspan(kPad, static_cast<std::size_t>(width) * height), width,
                 height};
     }
-    std::uint32_t at(std::int32_t x, std::int32_t y) const {
-        return store[kPad + static_cast<std::size_t>(y) * width + x];
-    }
-    bool guards_intact() const {
-        for (std::size_t i = 0; i < kPad; ++i) {
-            if (store[i] != kGuard || store[store.size() - 1 - i] != kGuard) {
-                return false;
-            }
-        }
-        return true;
-    }
-    std::size_t painted() const {
-        std::size_t n = 0;
-        for (std::size_t i = kPad; i < store.size() - kPad; ++i) {
-            n += store[i] != 0 ? 1 : 0;
-        }
-        return n;
-    }
-
-    static constexpr std::size_t kPad = 64;
-    std::int32_t width;
-    std::int32_t height;
-    std::vector<std::uint32_t> store;
 };
 
 std::vector<UnitPoint> rectangle(float left, float top, float right, float bottom) {

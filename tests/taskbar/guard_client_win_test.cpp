@@ -15,6 +15,7 @@
 #include "taskbar/guard_protocol.hpp"
 #include "testing/child_process_win.hpp"
 #include "testing/eventually.hpp"
+#include "testing/taskbar_looks_win.hpp"
 
 namespace vellora::taskbar {
 namespace {
@@ -37,27 +38,9 @@ HWND fixture_taskbar(std::uint32_t pid) {
     return nullptr;
 }
 
-bool cloaked(HWND window) {
-    BYTE alpha = 255;
-    DWORD flags = 0;
-    const auto ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    return (ex & WS_EX_LAYERED) != 0 &&
-           GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) &&
-           (flags & LWA_ALPHA) != 0 && alpha == 0;
-}
-
-// Visible to a user: shown, and neither transparent nor click-through.
-bool shows(HWND window) {
-    return IsWindowVisible(window) && !cloaked(window) &&
-           (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) == 0;
-}
-
-// What a Start reveal leaves when its process dies half-way: layered, click-through, alpha 0.
-void cloak(HWND window) {
-    SetWindowLongPtrW(window, GWL_EXSTYLE,
-                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
-    SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
-}
+using testing::cloak;
+using testing::cloaked;
+using testing::shows;
 
 struct FakeTaskbar {
     explicit FakeTaskbar(const std::wstring& args = L"--limit-ms 30000")

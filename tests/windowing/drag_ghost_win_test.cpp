@@ -17,22 +17,8 @@ using testing::ex_style;
 using testing::pump_messages;
 using testing::window_title;
 
-RECT window_rect(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-}
-
-constexpr LONG_PTR kClickThroughBits =
-    WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
-
-void expect_click_through_popup(HWND w) {
-    EXPECT_EQ(ex_style(w) & kClickThroughBits, kClickThroughBits);
-    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
-    wchar_t cls[64] = {};
-    GetClassNameW(w, cls, 64);
-    EXPECT_STREQ(cls, L"VelloraHarborlinePrototype");
-}
+using testing::expect_click_through_popup;
+using testing::window_rect;
 
 TEST(DragGhostWindow, HangsOverTheCursorAndFollowsIt) {
     HICON icon = graphics::testing::argb_icon(32, [](int, int) { return 0xFF3070C0u; });

@@ -2,6 +2,7 @@
 // The dock window class registered once for the whole test program, and a message pump.
 
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "windowing/window_class_win.hpp"
 
@@ -32,6 +33,23 @@ inline std::wstring window_title(HWND w) {
     wchar_t buffer[256] = {};
     GetWindowTextW(w, buffer, 256);
     return buffer;
+}
+
+inline RECT window_rect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+// The dock's floating windows (drag ghost, seasonal overlay) never take a click or activation.
+inline void expect_click_through_popup(HWND w) {
+    constexpr LONG_PTR kClickThroughBits =
+        WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+    EXPECT_EQ(ex_style(w) & kClickThroughBits, kClickThroughBits);
+    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    EXPECT_STREQ(cls, L"VelloraHarborlinePrototype");
 }
 
 }  // namespace vellora::windowing::testing
