@@ -6,6 +6,7 @@
 #include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 #include "dock/dock_command.hpp"
+#include "input_method/input_mode.hpp"
 
 namespace vellora::dock {
 
@@ -13,8 +14,6 @@ using menus::MenuEntry;
 using menus::MenuIcon;
 
 namespace {
-
-constexpr std::uint32_t kImeModeNative = 0x1;
 
 constexpr std::uint8_t kKeyS = 0x53;
 constexpr std::uint8_t kKeyR = 0x52;
@@ -347,11 +346,11 @@ std::vector<MenuEntry> build_tray_item_menu(const std::string& id) {
 }
 
 std::vector<MenuEntry> build_input_method_menu(
-    const input_method::FocusTarget& focus, const std::optional<ImeState>& ime,
+    const input_method::FocusTarget& focus, std::uint8_t input_mode,
     const std::optional<std::vector<input_method::InputProfile>>& profiles) {
     std::vector<MenuEntry> rows;
-    if (ime) {
-        const bool chinese = ime->open && (ime->conversion_mode & kImeModeNative) != 0;
+    if (input_mode != input_method::kModeUndetermined) {
+        const bool chinese = input_mode == input_method::kModeChinese;
         rows.push_back(checked_menu_entry("中文输入", make_command(command::SetInputMode{focus, 1}),
                                           {}, chinese));
         rows.push_back(checked_menu_entry("英文输入", make_command(command::SetInputMode{focus, 0}),

@@ -103,7 +103,7 @@ std::vector<menus::MenuEntry> build_tray_item_menu(const std::string& id);
 // The input-method menu: the Chinese/English rows when the input state is known, the enabled
 // profiles when they could be listed. Empty when neither is known.
 std::vector<menus::MenuEntry> build_input_method_menu(
-    const input_method::FocusTarget& focus, const std::optional<ImeState>& ime,
+    const input_method::FocusTarget& focus, std::uint8_t input_mode,
     const std::optional<std::vector<input_method::InputProfile>>& profiles);
 
 }  // namespace vellora::dock

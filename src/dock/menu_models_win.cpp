@@ -119,20 +119,16 @@ std::vector<menus::MenuEntry> tray_item_menu_now(const std::string& id) {
 }
 
 std::vector<menus::MenuEntry> input_method_menu_now(const input_method::FocusTarget& focus) {
-    std::optional<ImeState> ime;
-    if (focus.present) {
-        const FocusTarget target{reinterpret_cast<HWND>(focus.foreground_window),
-                                 reinterpret_cast<HWND>(focus.focus_window),
-                                 static_cast<DWORD>(focus.focus_thread)};
-        ime = read_ime_state(target);
-    }
+    const std::uint8_t mode = focus.present
+                                  ? input_method::current_input_mode(focus)
+                                  : static_cast<std::uint8_t>(input_method::kModeUndetermined);
     // Without the text services the menu still offers the mode rows.
     Result<std::vector<input_method::InputProfile>> listed = input_method::list_input_profiles();
     std::optional<std::vector<input_method::InputProfile>> profiles;
     if (listed.ok()) {
         profiles = std::move(listed).value();
     }
-    return build_input_method_menu(focus, ime, profiles);
+    return build_input_method_menu(focus, mode, profiles);
 }
 
 bool windows_taskbar_hidden() {

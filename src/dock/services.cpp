@@ -33,7 +33,6 @@ class NoPanels final : public PanelService {
             keep_clock_(config, now);
         }
     }
-    bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override {
         return [](std::span<std::uint32_t> pixels, std::int32_t width, std::int32_t height,
                   const SeasonalRenderParams& params, double seconds) {

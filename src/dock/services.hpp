@@ -39,8 +39,8 @@ class TaskbarGuardService {
     virtual void stop() = 0;
 };
 
-// The system area's panels and their watchers: calendar and notifications, the desktop clock and
-// the chat app's unread badge. The tray overflow is the dock's own popup.
+// The system area's panels: calendar and notifications, the desktop clock and the seasonal
+// particles. The tray overflow and the chat badge are the dock's own.
 class PanelService {
   public:
     virtual ~PanelService() = default;
@@ -49,8 +49,6 @@ class PanelService {
     virtual void close_status_panel() = 0;
     // Keeps the desktop clock as the configuration says (shown, placed, of the current minute).
     virtual void update_desktop_clock(const appearance::ClockConfig& config, Instant now) = 0;
-    // True when the badge changed.
-    virtual bool poll_unread_badge(Instant now) = 0;
     // What draws the seasonal particles over the dock; none keeps the dock without them.
     virtual SeasonalRenderer seasonal_renderer() const = 0;
 };

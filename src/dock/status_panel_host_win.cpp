@@ -70,7 +70,6 @@ class StatusPanelService final : public PanelService {
     void update_desktop_clock(const appearance::ClockConfig& config, Instant now) override {
         inner_->update_desktop_clock(config, now);
     }
-    bool poll_unread_badge(Instant now) override { return inner_->poll_unread_badge(now); }
     SeasonalRenderer seasonal_renderer() const override { return inner_->seasonal_renderer(); }
 
   private:

@@ -10,7 +10,6 @@ constexpr std::uint16_t kLanguageChinese = 0x04;
 constexpr std::uint16_t kLanguageEnglish = 0x09;
 constexpr std::uint16_t kLanguageJapanese = 0x11;
 constexpr std::uint16_t kLanguageKorean = 0x12;
-constexpr std::uint32_t kImeModeNative = 0x1;
 
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"日", "一", "二", "三",
                                                            "四", "五", "六"};
@@ -27,28 +26,6 @@ std::string status_date_text(const LocalTime& time) {
     const std::size_t weekday = static_cast<std::size_t>(((time.weekday % 7) + 7) % 7);
     return std::to_string(time.month) + "月" + std::to_string(time.day) + "日 周" +
            std::string(kWeekdayNames[weekday]);
-}
-
-std::string_view input_letter(std::optional<std::uint16_t> primary_language,
-                              std::optional<ImeState> ime) {
-    if (!primary_language) {
-        return {};
-    }
-    switch (*primary_language) {
-        case kLanguageChinese:
-            if (!ime) {
-                return {};
-            }
-            return ime->open && (ime->conversion_mode & kImeModeNative) != 0 ? "中" : "英";
-        case kLanguageEnglish:
-            return "英";
-        case kLanguageJapanese:
-            return "日";
-        case kLanguageKorean:
-            return "한";
-        default:
-            return {};
-    }
 }
 
 std::uint8_t network_state(std::optional<NetworkProfileFacts> profile) {

@@ -25,19 +25,6 @@ std::string status_time_text(const LocalTime& time);
 // "5月1日 周三": month and day without leading zeros, the weekday's name.
 std::string status_date_text(const LocalTime& time);
 
-// What the input method of a Chinese keyboard layout reports.
-struct ImeState {
-    bool open = false;
-    std::uint32_t conversion_mode = 0;
-};
-
-// The letter for the focused window's keyboard layout (its primary language id): Chinese by
-// the input method's mode ("中" when it converts to native characters, "英" when closed or in
-// Latin mode, nothing when unknown), "英", "日" and "한" for English, Japanese and Korean,
-// nothing without a focused window or for any other language.
-std::string_view input_letter(std::optional<std::uint16_t> primary_language,
-                              std::optional<ImeState> ime);
-
 // The connection profile that stands for the network: the one with internet access, else the
 // first one connected at all; `wlan` is none when its kind could not be read.
 struct NetworkProfileFacts {

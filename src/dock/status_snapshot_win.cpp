@@ -79,35 +79,8 @@ LocalTime local_time_of(const SYSTEMTIME& st) {
 
 }  // namespace
 
-std::optional<FocusTarget> read_focus_target() {
-    const input_method::FocusTarget target = input_method::read_focus_target();
-    if (!target.present) {
-        return std::nullopt;
-    }
-    return FocusTarget{reinterpret_cast<HWND>(target.foreground_window),
-                       reinterpret_cast<HWND>(target.focus_window),
-                       static_cast<DWORD>(target.focus_thread)};
-}
-
-std::optional<ImeState> read_ime_state(const FocusTarget& target) {
-    const input_method::ImeState ime = input_method::read_ime_state(
-        reinterpret_cast<std::uintptr_t>(target.focus), static_cast<std::uint32_t>(target.thread));
-    if (ime.open == input_method::ImeState::kUndetermined) {
-        return std::nullopt;
-    }
-    return ImeState{ime.open == input_method::ImeState::kOpen, ime.conversion_mode};
-}
-
 std::string_view read_input_letter() {
-    const std::optional<FocusTarget> target = read_focus_target();
-    if (!target) {
-        return {};
-    }
-    const std::uint16_t language = input_method::primary_language(
-        reinterpret_cast<std::uintptr_t>(GetKeyboardLayout(target->thread)));
-    const std::optional<ImeState> ime =
-        language == input_method::kLanguageChinese ? read_ime_state(*target) : std::nullopt;
-    return input_letter(language, ime);
+    return input_method::input_mode_letter(input_method::read_focus_target()).value_or("");
 }
 
 bool read_default_endpoint_muted() {

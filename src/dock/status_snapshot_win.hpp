@@ -15,21 +15,6 @@
 
 namespace vellora::dock {
 
-// The window that takes keyboard input (the foreground window's focused child when there is
-// one) and its thread.
-struct FocusTarget {
-    HWND foreground = nullptr;
-    HWND focus = nullptr;
-    DWORD thread = 0;
-};
-
-// None without a foreground window.
-std::optional<FocusTarget> read_focus_target();
-
-// The input method's state for a Chinese keyboard layout; none for other layouts or when the
-// input method does not answer in time.
-std::optional<ImeState> read_ime_state(const FocusTarget& target);
-
 // The letter of the focused window's input language.
 std::string_view read_input_letter();
 

@@ -14,6 +14,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/status_snapshot_win.hpp"
 #include "dock/tray_overflow_dock_win.hpp"
+#include "input_method/input_method_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "shell/window_enum_win.hpp"
 #include "shell_actions/key_sequences.hpp"
@@ -51,15 +52,6 @@ void quiet_hover(DockRun& run, Instant now) {
     run.state.hover_pause = now + kHoverSuppression;
 }
 
-input_method::FocusTarget input_focus(const FocusTarget& target) {
-    input_method::FocusTarget focus;
-    focus.present = true;
-    focus.foreground_window = reinterpret_cast<std::uintptr_t>(target.foreground);
-    focus.focus_window = reinterpret_cast<std::uintptr_t>(target.focus);
-    focus.focus_thread = target.thread;
-    return focus;
-}
-
 PixelPoint dock_window_origin(const DockRun& run) {
     RECT rect{};
     if (run.state.dock_window && GetWindowRect(run.state.dock_window->get(), &rect)) {
@@ -75,8 +67,8 @@ Result<void> open_input_method_menu(DockRun& run, Instant now) {
     quiet_hover(run, now);
     close_all_popups(run);
     std::vector<menus::MenuEntry> entries;
-    if (const std::optional<FocusTarget> target = read_focus_target()) {
-        entries = input_method_menu_now(input_focus(*target));
+    if (const input_method::FocusTarget focus = input_method::read_focus_target(); focus.present) {
+        entries = input_method_menu_now(focus);
     }
     if (entries.empty()) {
         show_dock_notice(run, kInputMethodUnreadable);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dock/dock_command.hpp"
+#include "input_method/input_mode.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -626,26 +627,41 @@ TEST(InputMethodMenu, ModeRowsAndProfiles) {
     const Profiles two = std::vector{profile("微软拼音", true), profile("美式键盘", false)};
     struct Case {
         const char* name;
-        std::optional<ImeState> ime;
+        std::uint8_t mode;
         Profiles profiles;
         std::vector<std::string> rows;
         std::set<std::string> checked;
     };
     const std::vector<Case> cases = {
-        {"nothing known", std::nullopt, std::nullopt, {}, {}},
-        {"empty listing", std::nullopt, std::vector<input_method::InputProfile>{}, {}, {}},
-        {"native mode", ImeState{true, 0x9}, std::nullopt, {"中文输入", "英文输入"}, {"中文输入"}},
-        {"open, Latin", ImeState{true, 0x8}, std::nullopt, {"中文输入", "英文输入"}, {"英文输入"}},
-        {"closed", ImeState{false, 0x1}, std::nullopt, {"中文输入", "英文输入"}, {"英文输入"}},
-        {"profiles only", std::nullopt, two, {"微软拼音", "美式键盘"}, {"微软拼音"}},
+        {"nothing known", input_method::kModeUndetermined, std::nullopt, {}, {}},
+        {"empty listing",
+         input_method::kModeUndetermined,
+         std::vector<input_method::InputProfile>{},
+         {},
+         {}},
+        {"Chinese",
+         input_method::kModeChinese,
+         std::nullopt,
+         {"中文输入", "英文输入"},
+         {"中文输入"}},
+        {"English",
+         input_method::kModeEnglish,
+         std::nullopt,
+         {"中文输入", "英文输入"},
+         {"英文输入"}},
+        {"profiles only",
+         input_method::kModeUndetermined,
+         two,
+         {"微软拼音", "美式键盘"},
+         {"微软拼音"}},
         {"both",
-         ImeState{true, 1},
+         input_method::kModeChinese,
          two,
          {"中文输入", "英文输入", "---", "微软拼音", "美式键盘"},
          {"中文输入", "微软拼音"}},
     };
     for (const Case& c : cases) {
-        const std::vector<MenuEntry> rows = build_input_method_menu(focus, c.ime, c.profiles);
+        const std::vector<MenuEntry> rows = build_input_method_menu(focus, c.mode, c.profiles);
         EXPECT_EQ(labels(rows), c.rows) << c.name;
         for (const MenuEntry& row : rows) {
             EXPECT_EQ(row.checked, c.checked.contains(row.label)) << c.name << " " << row.label;
@@ -653,7 +669,8 @@ TEST(InputMethodMenu, ModeRowsAndProfiles) {
         }
     }
 
-    const std::vector<MenuEntry> rows = build_input_method_menu(focus, ImeState{true, 1}, two);
+    const std::vector<MenuEntry> rows =
+        build_input_method_menu(focus, input_method::kModeChinese, two);
     EXPECT_EQ(command_of(rows[0]), cmd(command::SetInputMode{focus, 1}));
     EXPECT_EQ(command_of(rows[1]), cmd(command::SetInputMode{focus, 0}));
     EXPECT_EQ(command_of(rows[3]), cmd(command::ActivateInputProfile{focus, (*two)[0]}));

@@ -13,28 +13,6 @@ TEST(StatusTexts, TimeHasLeadingZerosAndDateHasNone) {
     EXPECT_EQ(status_date_text({1, 2, 6, 0, 0, 0}), "1月2日 周六");
 }
 
-TEST(InputLetter, ByLanguageAndInputMethodMode) {
-    struct Case {
-        std::optional<std::uint16_t> language;
-        std::optional<ImeState> ime;
-        std::string_view expected;
-    };
-    const Case cases[] = {
-        {std::nullopt, ImeState{true, 1}, ""},
-        {0x04, std::nullopt, ""},
-        {0x04, ImeState{false, 1}, "英"},
-        {0x04, ImeState{true, 0}, "英"},
-        {0x04, ImeState{true, 0x9}, "中"},
-        {0x09, std::nullopt, "英"},
-        {0x11, std::nullopt, "日"},
-        {0x12, std::nullopt, "한"},
-        {0x07, std::nullopt, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(input_letter(c.language, c.ime), c.expected) << (c.language ? *c.language : -1);
-    }
-}
-
 TEST(NetworkState, NoneWifiOrOther) {
     EXPECT_EQ(network_state(std::nullopt), 0);
     EXPECT_EQ(network_state(NetworkProfileFacts{true}), 1);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/com_win.hpp"
+#include "input_method/input_method_win.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -42,19 +43,13 @@ TEST(StatusReads, SnapshotFormatsTheGivenTime) {
     EXPECT_LE(s.network, 2);
 }
 
-TEST(StatusReads, NoFocusTargetWithoutForegroundWindowGivesNoImeState) {
-    const std::optional<FocusTarget> target = read_focus_target();
-    if (!target) {
-        EXPECT_EQ(read_input_letter(), "");
+TEST(StatusReads, TheLetterFollowsTheTypingWindowsInputLanguage) {
+    const input_method::FocusTarget target = input_method::read_focus_target();
+    if (!target.present) {
+        EXPECT_EQ(read_input_letter(), "") << "no typing window, no letter";
         return;
     }
-    EXPECT_NE(target->thread, 0u);
-    // The state is only known under a Chinese layout; elsewhere it must be none.
-    const std::optional<ImeState> ime = read_ime_state(*target);
-    const HKL layout = GetKeyboardLayout(target->thread);
-    if (PRIMARYLANGID(LOWORD(reinterpret_cast<std::uintptr_t>(layout))) != LANG_CHINESE) {
-        EXPECT_FALSE(ime.has_value());
-    }
+    EXPECT_EQ(read_input_letter(), input_method::input_mode_letter(target).value_or(""));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "dock/item_layout.hpp"
 #include "dock/menu_models_win.hpp"
 #include "dock/status_snapshot_win.hpp"
+#include "input_method/input_method_win.hpp"
 #include "start_placement/placement_rules.hpp"
 #include "testing/keyboard_watch_win.hpp"
 #include "windowing/test_window_class_win.hpp"
@@ -39,7 +40,6 @@ struct RecordingPanels final : PanelService {
     bool status_panel_open() const override { return false; }
     void close_status_panel() override {}
     void update_desktop_clock(const appearance::ClockConfig&, Instant) override {}
-    bool poll_unread_badge(Instant) override { return false; }
     SeasonalRenderer seasonal_renderer() const override { return {}; }
     Log log;
 };
@@ -171,12 +171,7 @@ TEST_F(SystemAreaRun, TheInputMethodIndicatorOpensItsMenuOrTellsItCannotReadIt) 
     ASSERT_TRUE(click(53).value());
     // What the system lets the dock read decides between the two.
     std::vector<menus::MenuEntry> rows;
-    if (const auto target = read_focus_target()) {
-        input_method::FocusTarget focus;
-        focus.present = true;
-        focus.foreground_window = reinterpret_cast<std::uintptr_t>(target->foreground);
-        focus.focus_window = reinterpret_cast<std::uintptr_t>(target->focus);
-        focus.focus_thread = target->thread;
+    if (const input_method::FocusTarget focus = input_method::read_focus_target(); focus.present) {
         rows = input_method_menu_now(focus);
     }
     if (rows.empty()) {
@@ -197,7 +192,8 @@ TEST_F(SystemAreaRun, StartGoesToTheGuardWithTheOverhangOnTheGlassWindow) {
     ASSERT_NE(glass, nullptr);
     s.glass_window.emplace(glass);
 
-    // A press that began with the Start menu in front, released once it has gone, only closed it.
+    // A press that began with the Start menu in front, released once it has gone, only closed
+    // it.
     s.pointer.start_was_foreground_at_press = true;
     open_start_menu(run_);
     EXPECT_FALSE(s.pointer.start_was_foreground_at_press);
