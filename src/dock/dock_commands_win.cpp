@@ -303,7 +303,7 @@ Result<void> set_dock_enabled(DockRun& run, bool enabled) {
                 s.placement = primary.value().work;
             }
         }
-        close_all_popups(run);
+        destroy_all_popups_now(run);
         if (s.window_preview) {
             shell::hide_window_preview(*s.window_preview);
         }

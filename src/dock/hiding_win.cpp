@@ -98,9 +98,7 @@ void hide_window(const std::optional<UniqueWindow>& window) {
 // or drag in progress ends, so nothing is left half-done behind the app.
 void stand_aside_for_full_screen(DockRun& run, Instant now) {
     DockState& s = run.state;
-    close_all_popups(run);
-    run.popups.closing.clear();
-    run.popups.status_panels.closing.clear();
+    destroy_all_popups_now(run);
     if (s.window_preview) {
         shell::hide_window_preview(*s.window_preview);
     }

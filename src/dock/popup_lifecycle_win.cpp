@@ -442,6 +442,12 @@ void close_all_popups(DockRun& run) {
     close_for(run, PopupOpening::main_window);
 }
 
+void destroy_all_popups_now(DockRun& run) {
+    close_all_popups(run);
+    run.popups.closing.clear();
+    run.popups.status_panels.closing.clear();
+}
+
 bool context_menu_open(const DockRun& run) {
     return run.popups.menu.has_value() || run.popups.submenu.has_value();
 }

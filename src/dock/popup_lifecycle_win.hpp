@@ -38,6 +38,9 @@ void close_tray_overflow(DockRun& run);
 void close_quick_controls(DockRun& run);
 void close_status_panel(DockRun& run);
 // The five closing operations (hover popups included).
+// Every popup goes at once, without its fade-out (the dock is switched off or stands aside for
+// a full-screen app).
+void destroy_all_popups_now(DockRun& run);
 void close_all_popups(DockRun& run);
 
 bool context_menu_open(const DockRun& run);

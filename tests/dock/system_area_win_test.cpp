@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/item_layout.hpp"
 #include "dock/menu_models_win.hpp"
@@ -147,6 +148,22 @@ TEST_F(SystemAreaRun, EachButtonOpensItsPanelThroughTheServices) {
     ASSERT_TRUE(click(150).value());
     ASSERT_TRUE(click(180).value());
     EXPECT_EQ(*log_, (std::vector<std::string>{"notifications", "calendar"}));
+}
+
+// Switching the dock off takes every popup away at once: nothing is left fading out over the
+// desktop of a dock that is gone.
+TEST_F(SystemAreaRun, SwitchingTheDockOffTakesAnOpenOrFadingPopupAwayAtOnce) {
+    ASSERT_TRUE(click(19).value());
+    ASSERT_TRUE(click(19).value());
+    ASSERT_FALSE(run_.popups.closing.empty());
+    ASSERT_TRUE(click(19).value());
+    ASSERT_NE(run_.popups.tray_overflow, nullptr);
+    ASSERT_NE(FindWindowW(nullptr, L"Vellora Vesk Tray Overflow"), nullptr);
+
+    ASSERT_TRUE(set_dock_enabled(run_, false).ok());
+    EXPECT_EQ(run_.popups.tray_overflow, nullptr);
+    EXPECT_TRUE(run_.popups.closing.empty());
+    EXPECT_EQ(FindWindowW(nullptr, L"Vellora Vesk Tray Overflow"), nullptr);
 }
 
 TEST_F(SystemAreaRun, TheMediaButtonsAreLeftToTheItemClick) {
