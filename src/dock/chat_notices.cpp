@@ -1,11 +1,13 @@
 #include "dock/chat_notices.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "appearance/settings_json.hpp"
+#include "dock/item_identity.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -136,6 +138,8 @@ FrontAppOutcome note_foreground_app(ChatNoticeState& state, FlashingWindows& fla
     }
     state.foreground_app = item->Id;
     state.front_times[item->Id] = facts.system_time;
+    constexpr std::array<std::string_view, 2> kWeChatStems{"weixin", "wechat"};
+    outcome.wechat_in_front = app_exe_in_list(*item, kWeChatStems);
     const std::size_t flashing_before = flashing_windows.size();
     forget_flashing_windows(flashing_windows, *item, facts.process_id, process_of);
     const bool grew =

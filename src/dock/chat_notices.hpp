@@ -90,6 +90,8 @@ struct ForegroundFacts {
 
 struct FrontAppOutcome {
     bool changed = false;
+    // WeChat came to the front: its badge tracker counts that as activity.
+    bool wechat_in_front = false;
     // The seen set was written and failed; the caller may ignore it.
     std::optional<Error> write_error;
 };

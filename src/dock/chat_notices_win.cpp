@@ -97,6 +97,9 @@ bool note_foreground_app(DockRun& run) {
     const FrontAppOutcome outcome = dock::note_foreground_app(
         s.notices, run.flashes.flashing_windows, facts, context, process_of);
     sync_flashing_windows(run);
+    if (outcome.wechat_in_front) {
+        s.items.badge_tracker.last_activity = system_clock().now();
+    }
     return outcome.changed;
 }
 

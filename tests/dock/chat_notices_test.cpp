@@ -120,6 +120,27 @@ TEST(SeenNotices, ForegroundFindsTheItemByWindowThenByProcessAndSkipsTheDocksOwn
     EXPECT_FALSE(state.foreground_app.has_value());
 }
 
+// The badge tracker watches WeChat more closely for a while after the user was in it.
+TEST(SeenNotices, OnlyWeChatInFrontCountsAsChatActivity) {
+    ChatNoticeState state;
+    FlashingWindows flashing;
+    const SeenNoticesWriter write;
+    std::vector<shell::DockItem> items = kItems;
+    items.push_back(app("C:\\Program Files\\Tencent\\WeChat\\WeChat.exe", "微信", 0x40, 40));
+    const NoticeMergeContext context{items, true, write};
+    EXPECT_FALSE(
+        note_foreground_app(state, flashing, ForegroundFacts{0x20, 20, 1}, context, no_process)
+            .wechat_in_front)
+        << "another chat app";
+    EXPECT_TRUE(
+        note_foreground_app(state, flashing, ForegroundFacts{0x40, 40, 2}, context, no_process)
+            .wechat_in_front);
+    EXPECT_FALSE(
+        note_foreground_app(state, flashing, ForegroundFacts{0x40, 40, 3}, context, no_process)
+            .wechat_in_front)
+        << "already in front";
+}
+
 TEST(SeenNotices, FlashingWindowsOfTheProcessInFrontAreForgotten) {
     ChatNoticeState state;
     FlashingWindows flashing{0x20, 0x21, 0x40};
