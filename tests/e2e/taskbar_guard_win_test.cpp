@@ -28,18 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HWND taskbar_of(std::uint32_t pid) {
-    HWND found = nullptr;
-    while ((found = FindWindowExW(nullptr, found, L"Shell_TrayWnd", nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(found, &owner);
-        if (owner == pid) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 struct FakeTaskbar {
     explicit FakeTaskbar(const std::wstring& args = L"--limit-ms 120000")
         : process(program_dir() / "fake_taskbar.exe", args, L"Local\\VelloraE2E.FakeTaskbar") {}

@@ -25,18 +25,7 @@ using testing::ChildProcess;
 using testing::eventually;
 using testing::test_bin_folder;
 
-// The fixture's "Shell_TrayWnd": the newest window of the class, as the guard finds it.
-HWND fixture_taskbar(std::uint32_t pid) {
-    HWND found = nullptr;
-    while ((found = FindWindowExW(nullptr, found, L"Shell_TrayWnd", nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(found, &owner);
-        if (owner == pid) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using testing::taskbar_of;
 
 using testing::cloak;
 using testing::cloaked;
@@ -46,7 +35,7 @@ struct FakeTaskbar {
     explicit FakeTaskbar(const std::wstring& args = L"--limit-ms 30000")
         : process(test_bin_folder() / "fake_taskbar.exe", args, L"Local\\VelloraTest.FakeTaskbar") {
     }
-    HWND window() const { return fixture_taskbar(process.pid()); }
+    HWND window() const { return taskbar_of(process.pid()); }
     ChildProcess process;
 };
 

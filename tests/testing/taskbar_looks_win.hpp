@@ -27,4 +27,18 @@ inline void cloak(HWND window) {
     SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
 }
 
+// The "Shell_TrayWnd" of a fixture process: the newest window of the class, as the guard finds
+// it; none when the process has none.
+inline HWND taskbar_of(DWORD process_id) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, L"Shell_TrayWnd", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (owner == process_id) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace vellora::testing
