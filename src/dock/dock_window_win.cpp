@@ -714,6 +714,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
         case RouteAction::dock_mouse_move:
             VELLORA_TRY(on_dock_mouse_move(run, msg));
             return LoopEnd::go_on;
+        case RouteAction::volume_wheel:
+            VELLORA_TRY(on_volume_wheel(run, msg));
+            return LoopEnd::go_on;
         case RouteAction::middle_press:
             VELLORA_TRY(on_middle_press(run, msg));
             return LoopEnd::go_on;
@@ -836,6 +839,8 @@ Result<void> run_message_loop(DockRun& run) {
             facts.wheel_in_window_preview = window_preview_shown(*run.state.window_preview) &&
                                             preview_contains(*run.state.window_preview, msg.pt);
         }
+        facts.wheel_over_volume_button =
+            msg.message == WM_MOUSEWHEEL && wheel_over_volume_button(run, msg);
         const Route r = route(message, run.messages, facts);
         bool dispatch = r.dispatch;
         VELLORA_ASSIGN_OR_RETURN(const LoopEnd end, handle(run, host, msg, r, dispatch));

@@ -20,6 +20,7 @@
 #include "dock/system_area_win.hpp"
 #include "dock/tray_overflow_dock_win.hpp"
 #include "pins/pin_edits.hpp"
+#include "quick_devices/volume_win.hpp"
 #include "shell/activation.hpp"
 #include "shell/process_info_win.hpp"
 #include "shell/shell_env_win.hpp"
@@ -436,9 +437,42 @@ Result<void> on_left_release(DockRun& run, const MSG& msg) {
     return paint_dock(run);
 }
 
+bool wheel_over_volume_button(const DockRun& run, const MSG& msg) {
+    // The wheel's point is already on the screen.
+    return msg.hwnd != nullptr && msg.hwnd == dock_hwnd(run) &&
+           hit_test_system_area(run, PixelPoint{GET_X_LPARAM(msg.lParam),
+                                                GET_Y_LPARAM(msg.lParam)}) == kQuickControlsButton;
+}
+
+Result<void> on_volume_wheel(DockRun& run, const MSG& msg) {
+    // A volume the system will not read or take is not the dock's error: the turn does nothing.
+    const Result<quick_devices::VolumeState> now = quick_devices::read_master_volume();
+    if (!now) {
+        return {};
+    }
+    const float level =
+        quick_devices::wheel_volume_level(now->level, GET_WHEEL_DELTA_WPARAM(msg.wParam));
+    if (!quick_devices::set_master_volume(level)) {
+        return {};
+    }
+    run.state.items.status.muted = quick_devices::volume_percent(level) == 0;
+    show_dock_notice(run, quick_devices::volume_notice(level));
+    return paint_dock(run);
+}
+
 Result<void> on_middle_press(DockRun& run, const MSG& msg) {
-    // The quick-controls button's mute toggle belongs to the volume service, not built yet.
-    const ItemHit hit = hit_at(run, lparam_to_screen_point(msg));
+    const PixelPoint point = lparam_to_screen_point(msg);
+    if (msg.hwnd != nullptr && msg.hwnd == dock_hwnd(run) &&
+        hit_test_system_area(run, point) == kQuickControlsButton) {
+        if (quick_devices::toggle_master_mute()) {
+            if (const auto state = quick_devices::read_master_volume()) {
+                run.state.items.status.muted = state->muted;
+                show_dock_notice(run, quick_devices::mute_notice(state->muted));
+            }
+        }
+        return paint_dock(run);
+    }
+    const ItemHit hit = hit_at(run, point);
     if (hit.found && hit.slot >= 1) {
         const shell::DockItem* item = item_at_slot(run, hit.slot);
         if (item != nullptr && item->Id != shell::kRecycleBinItemId &&

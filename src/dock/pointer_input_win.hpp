@@ -19,6 +19,9 @@ Result<void> on_left_press(DockRun& run, const MSG& msg);
 Result<void> on_left_release(DockRun& run, const MSG& msg);
 Result<void> on_dock_mouse_move(DockRun& run, const MSG& msg);
 Result<void> on_middle_press(DockRun& run, const MSG& msg);
+// A wheel turn over the quick-controls button steps the master volume.
+bool wheel_over_volume_button(const DockRun& run, const MSG& msg);
+Result<void> on_volume_wheel(DockRun& run, const MSG& msg);
 Result<void> on_right_press(DockRun& run, const MSG& msg);
 Result<void> on_right_release(DockRun& run, const MSG& msg);
 Result<void> on_drop_files(DockRun& run, const MSG& msg);

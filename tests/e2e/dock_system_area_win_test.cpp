@@ -57,5 +57,40 @@ TEST(DockSystemArea, AClickOnTheShowDesktopStripSendsWinD) {
     EXPECT_TRUE(dock.wait(30s).has_value());
 }
 
+// The quick-controls button lies 73..128 DIP into the system area. A wheel turn and a middle
+// press there drive the master volume; on a machine without a sound output both fail, and the
+// dock carries on without an error and closes cleanly.
+TEST(DockSystemArea, VolumeGesturesOnTheQuickControlsButtonSurviveAMissingOutput) {
+    TempDir dir;
+    dir.write("data/pins.json", pins_file({fixture_path(L"app_window_fixture.exe")}));
+    dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
+    dir.write("data/preferences.json", R"({"ShowNotificationBell":false})");
+    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring()});
+    ASSERT_TRUE(dock.started());
+    const HWND window = dock.wait_for_window();
+    ASSERT_NE(window, nullptr);
+    std::this_thread::sleep_for(700ms);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    ASSERT_EQ(rect.bottom - rect.top, 132) << "scale 1";
+    const LONG items = 24 + 46 * 4 - 14;
+    const LONG content_x = rect.left + ((rect.right - rect.left) - (items + 237)) / 2;
+    const POINT button{content_x + items - 4 + 100, rect.top + 101};
+
+    // The wheel carries screen coordinates, the middle press client ones.
+    for (const short delta : {120, -360}) {
+        PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(button.x, button.y));
+    }
+    PostMessageW(window, WM_MBUTTONDOWN, MK_MBUTTON,
+                 MAKELPARAM(button.x - rect.left, button.y - rect.top));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(IsWindow(window)) << "the dock is still running";
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const auto status = dock.wait(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0u);
+}
+
 }  // namespace
 }  // namespace vellora::testing
