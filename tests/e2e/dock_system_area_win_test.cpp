@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,25 +24,40 @@ using namespace std::chrono_literals;
 // 12 from the items' edge, the items and the 237 DIP system area centred in the window. The
 // system area begins 4 DIP before the items' right edge; the show-desktop strip lies 219..235
 // DIP into it, on the bar's centre line 101 DIP below the window's top.
-TEST(DockSystemArea, AClickOnTheShowDesktopStripSendsWinD) {
-    TempDir dir;
-    const std::string pin = fixture_path(L"app_window_fixture.exe");
-    dir.write("data/pins.json", pins_file({pin}));
-    dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
-    dir.write("data/preferences.json", R"({"ShowNotificationBell":false})");
-    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring()});
-    ASSERT_TRUE(dock.started());
-    const HWND window = dock.wait_for_window();
-    ASSERT_NE(window, nullptr);
-    std::this_thread::sleep_for(700ms);
-    RECT rect{};
-    ASSERT_TRUE(GetWindowRect(window, &rect));
-    ASSERT_EQ(rect.bottom - rect.top, 132) << "scale 1";
+class DockSystemArea : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_.write("data/pins.json", pins_file({fixture_path(L"app_window_fixture.exe")}));
+        dir_.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
+        dir_.write("data/preferences.json", R"({"ShowNotificationBell":false})");
+        dock_ = std::make_unique<DockProcess>(std::vector<std::wstring>{
+            L"--appearance-preview", L"--data-dir", (dir_ / "data").wstring()});
+        ASSERT_TRUE(dock_->started());
+        window_ = dock_->wait_for_window();
+        ASSERT_NE(window_, nullptr);
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(GetWindowRect(window_, &rect_));
+        ASSERT_EQ(rect_.bottom - rect_.top, 132) << "scale 1";
+    }
 
-    const LONG frames = 4;  // Start, the settings item, the pin, the recycle bin
-    const LONG items = 24 + 46 * frames - 14;
-    const LONG content_x = rect.left + ((rect.right - rect.left) - (items + 237)) / 2;
-    const POINT strip{content_x + items - 4 + 227, rect.top + 101};
+    // The screen point `dx` DIP into the system area, on the bar's centre line.
+    POINT area_point(LONG dx) const {
+        const LONG frames = 4;  // Start, the settings item, the pin, the recycle bin
+        const LONG items = 24 + 46 * frames - 14;
+        const LONG content_x = rect_.left + ((rect_.right - rect_.left) - (items + 237)) / 2;
+        return POINT{content_x + items - 4 + dx, rect_.top + 101};
+    }
+
+    TempDir dir_;
+    std::unique_ptr<DockProcess> dock_;
+    HWND window_ = nullptr;
+    RECT rect_{};
+};
+
+TEST_F(DockSystemArea, AClickOnTheShowDesktopStripSendsWinD) {
+    const POINT strip = area_point(227);
+    const HWND window = window_;
+    DockProcess& dock = *dock_;
 
     KeyboardWatch watch;
     ASSERT_TRUE(watch.hooked());
@@ -60,22 +76,11 @@ TEST(DockSystemArea, AClickOnTheShowDesktopStripSendsWinD) {
 // The quick-controls button lies 73..128 DIP into the system area. A wheel turn and a middle
 // press there drive the master volume; on a machine without a sound output both fail, and the
 // dock carries on without an error and closes cleanly.
-TEST(DockSystemArea, VolumeGesturesOnTheQuickControlsButtonSurviveAMissingOutput) {
-    TempDir dir;
-    dir.write("data/pins.json", pins_file({fixture_path(L"app_window_fixture.exe")}));
-    dir.write("data/dock-settings.json", R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
-    dir.write("data/preferences.json", R"({"ShowNotificationBell":false})");
-    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring()});
-    ASSERT_TRUE(dock.started());
-    const HWND window = dock.wait_for_window();
-    ASSERT_NE(window, nullptr);
-    std::this_thread::sleep_for(700ms);
-    RECT rect{};
-    ASSERT_TRUE(GetWindowRect(window, &rect));
-    ASSERT_EQ(rect.bottom - rect.top, 132) << "scale 1";
-    const LONG items = 24 + 46 * 4 - 14;
-    const LONG content_x = rect.left + ((rect.right - rect.left) - (items + 237)) / 2;
-    const POINT button{content_x + items - 4 + 100, rect.top + 101};
+TEST_F(DockSystemArea, VolumeGesturesOnTheQuickControlsButtonSurviveAMissingOutput) {
+    const POINT button = area_point(100);
+    const HWND window = window_;
+    const RECT rect = rect_;
+    DockProcess& dock = *dock_;
 
     // The wheel carries screen coordinates, the middle press client ones.
     for (const short delta : {120, -360}) {
