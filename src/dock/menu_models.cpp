@@ -183,10 +183,6 @@ std::vector<MenuEntry> build_dock_menu(std::uint8_t theme, bool taskbar_hidden, 
     return rows;
 }
 
-bool taskbar_counts_hidden(const TaskbarWindowFacts& facts) {
-    return !facts.found || !facts.visible || facts.layered_alpha == std::uint8_t{0};
-}
-
 bool counts_as_regular_file(std::uint32_t attributes, std::optional<std::uint32_t> reparse_tag) {
     constexpr std::uint32_t kDirectory = 0x10;      // FILE_ATTRIBUTE_DIRECTORY
     constexpr std::uint32_t kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT

@@ -53,15 +53,6 @@ std::vector<menus::MenuEntry> build_dock_menu(std::uint8_t theme, bool taskbar_h
                                               std::span<const appearance::App> pins);
 
 // What the Windows taskbar window looks like, for the dock menu's check mark.
-struct TaskbarWindowFacts {
-    bool found = false;  // a window of class "Shell_TrayWnd" exists
-    bool visible = false;
-    // The alpha of a layered window whose layered attributes use alpha; none otherwise.
-    std::optional<std::uint8_t> layered_alpha;
-};
-// Missing, invisible, or layered to full transparency.
-bool taskbar_counts_hidden(const TaskbarWindowFacts& facts);
-
 // A file's attributes (and its reparse tag, when it is a reparse point and the tag could be
 // read) describe a regular file: no directory, and no link that names another place (a symbolic
 // link or junction, whose tag is a name surrogate). Other reparse points, such as cloud

@@ -16,6 +16,7 @@
 #include "shell/executable_identity.hpp"
 #include "shell/jump_list_win.hpp"
 #include "shell/process_info_win.hpp"
+#include "taskbar/taskbar_windows_win.hpp"
 
 namespace vellora::dock {
 
@@ -132,20 +133,7 @@ std::vector<menus::MenuEntry> input_method_menu_now(const input_method::FocusTar
 }
 
 bool windows_taskbar_hidden() {
-    TaskbarWindowFacts facts;
-    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-    facts.found = taskbar != nullptr;
-    if (taskbar != nullptr) {
-        facts.visible = IsWindowVisible(taskbar) != FALSE;
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        if ((GetWindowLongPtrW(taskbar, GWL_EXSTYLE) & WS_EX_LAYERED) != 0 &&
-            GetLayeredWindowAttributes(taskbar, nullptr, &alpha, &flags) &&
-            (flags & LWA_ALPHA) != 0) {
-            facts.layered_alpha = alpha;
-        }
-    }
-    return taskbar_counts_hidden(facts);
+    return !taskbar::taskbar_visible();
 }
 
 }  // namespace vellora::dock

@@ -18,10 +18,6 @@
 namespace vellora::taskbar {
 namespace {
 
-std::wstring wide_name(std::string_view name) {
-    return utf8_to_wide(std::string(name));
-}
-
 // A taskbar given back without a guard: a cloak a dead reveal left is undone as well, or the
 // taskbar would show but stay invisible and click-through.
 void show_taskbar_directly() {
@@ -36,7 +32,7 @@ class WinGuardPort final : public GuardClientPort {
 
     RestoreCreation create_restore_event() override {
         SetLastError(ERROR_SUCCESS);
-        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, wide_name(kRestoreEventName).c_str());
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, utf8_to_wide(kRestoreEventName).c_str());
         const DWORD error = GetLastError();
         if (event == nullptr) {
             return {RestoreCreation::Outcome::failed, error};
@@ -84,7 +80,7 @@ class WinGuardPort final : public GuardClientPort {
 
 Result<UniqueKernelHandle> create_event(bool manual_reset, std::string_view name) {
     HANDLE event =
-        CreateEventW(nullptr, manual_reset ? TRUE : FALSE, FALSE, wide_name(name).c_str());
+        CreateEventW(nullptr, manual_reset ? TRUE : FALSE, FALSE, utf8_to_wide(name).c_str());
     if (event == nullptr) {
         return last_error().with_context("creating a taskbar guard event");
     }
@@ -166,7 +162,7 @@ void stop_taskbar_guard(TaskbarGuard& guard) {
 bool request_taskbar_restore() {
     for (const std::string_view name : {kRestoreEventName, kLegacyRestoreEventName}) {
         const UniqueKernelHandle event(
-            OpenEventW(EVENT_MODIFY_STATE, FALSE, wide_name(name).c_str()));
+            OpenEventW(EVENT_MODIFY_STATE, FALSE, utf8_to_wide(name).c_str()));
         if (event) {
             const bool set = SetEvent(event.get()) != FALSE;
             (void)uncloak_taskbar_windows();

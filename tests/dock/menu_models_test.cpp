@@ -260,22 +260,6 @@ TEST(ThemeEntries, OnlyTheCurrentThemeIsChecked) {
     }
 }
 
-TEST(TaskbarHidden, MissingInvisibleOrFullyTransparent) {
-    struct Case {
-        TaskbarWindowFacts facts;
-        bool hidden;
-    };
-    const Case cases[] = {
-        {{false, false, std::nullopt}, true},   {{true, false, std::nullopt}, true},
-        {{true, true, std::nullopt}, false},    {{true, true, std::uint8_t{0}}, true},
-        {{true, true, std::uint8_t{1}}, false}, {{true, true, std::uint8_t{255}}, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(taskbar_counts_hidden(c.facts), c.hidden)
-            << c.facts.found << c.facts.visible << int(c.facts.layered_alpha.value_or(99));
-    }
-}
-
 TEST(RegularFile, DirectoriesAndLinksDoNotCount) {
     struct Case {
         std::uint32_t attributes;
