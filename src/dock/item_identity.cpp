@@ -113,11 +113,6 @@ bool app_exe_in_list(const shell::DockItem& item, std::span<const std::string_vi
     return false;
 }
 
-bool is_cloudmusic_exe(std::string_view path) {
-    const auto file = path_file_name(path);
-    return file && equals_ignore_ascii_case(*file, "cloudmusic.exe");
-}
-
 bool is_wechat_name(std::string_view text) {
     return status_panels::is_wechat_name(text);
 }

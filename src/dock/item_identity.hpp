@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "appearance/settings_records.hpp"
+#include "media_control/music_client.hpp"
 #include "shell/dock_item.hpp"
 #include "shell/pin_catalog/app_catalog.hpp"
 #include "shell/window_entry.hpp"
@@ -49,7 +50,7 @@ bool exe_stem_in_list(std::string_view path, std::span<const std::string_view> n
 // The stem of the item's launch item, its image path or any of its windows' process images.
 bool app_exe_in_list(const shell::DockItem& item, std::span<const std::string_view> names);
 
-bool is_cloudmusic_exe(std::string_view path);
+using media_control::is_cloudmusic_exe;
 bool is_wechat_name(std::string_view text);
 
 bool item_is_chat_app(const shell::DockItem& item);

@@ -2,9 +2,16 @@
 
 #include "base/base64.hpp"
 #include "base/json.hpp"
+#include "base/path_text.hpp"
+#include "base/unicode_case.hpp"
 #include "base/utf.hpp"
 
 namespace vellora::media_control {
+
+bool is_cloudmusic_exe(std::string_view path) {
+    const auto file = path_file_name(path);
+    return file && equals_ignore_ascii_case(*file, "cloudmusic.exe");
+}
 
 std::string_view netease_command_word(MediaCommand command, bool was_playing) {
     switch (command) {

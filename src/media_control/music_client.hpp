@@ -47,6 +47,9 @@ class MusicClient {
                                                std::string_view command_url) = 0;
 };
 
+// A path whose file name is "cloudmusic.exe", ASCII case ignored.
+bool is_cloudmusic_exe(std::string_view path);
+
 // "previous", "pause", "resume" or "next".
 std::string_view netease_command_word(MediaCommand command, bool was_playing);
 
