@@ -202,3 +202,42 @@ TEST(NetEaseCoverWin, RefusedAddressesAreNeverFetched) {
 
 }  // namespace
 }  // namespace vellora::media_control
+
+namespace vellora::media_control {
+namespace {
+
+// A library named like the client's, loaded from this program's folder: the client is then
+// identified through the real module walk, hash and process handle.
+TEST(NetEaseClientWin, AKnownLibraryBesideTheExecutableIsIdentified) {
+    const auto own = own_executable_path();
+    ASSERT_TRUE(own.has_value());
+    const std::wstring folder = own->substr(0, own->find_last_of(L"\\/"));
+    const std::wstring copy = folder + L"\\cloudmusic.dll";
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), copy.c_str(), FALSE));
+    HMODULE library = LoadLibraryW(copy.c_str());
+    ASSERT_NE(library, nullptr);
+
+    {
+        const auto port = make_netease_port("music.126.net");
+        const auto digest = port->file_sha256(wide_to_utf8(copy));
+        ASSERT_TRUE(digest.has_value());
+        NetEaseConfig config;
+        config.builds.push_back({sha256_hex(*digest), 16, 64, 8, true});
+        auto client = make_netease_client(config);
+        // The library's header holds no track, so the sample stays invalid, but the build was
+        // recognised and opened.
+        EXPECT_FALSE(client->read_position(kSelf, wide_to_utf8(*own)).valid);
+        EXPECT_TRUE(client->ipc_capable());
+        // The same library seen from another folder is not the client's.
+        auto elsewhere = make_netease_client(config);
+        EXPECT_FALSE(elsewhere->read_position(kSelf, "C:\\elsewhere\\cloudmusic.exe").valid);
+        EXPECT_FALSE(elsewhere->ipc_capable());
+    }
+    FreeLibrary(library);
+    DeleteFileW(copy.c_str());
+}
+
+}  // namespace
+}  // namespace vellora::media_control
