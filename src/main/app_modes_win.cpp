@@ -13,6 +13,7 @@
 #include "main/lighting_modes.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
+#include "quick_devices/wifi_win.hpp"
 #include "taskbar/guard_client_win.hpp"
 #include "taskbar/taskbar_guard_win.hpp"
 #include "taskbar/taskbar_windows_win.hpp"
@@ -94,6 +95,9 @@ ModeRunners product_modes() {
     modes.lighting_self_test = run_lighting_check_mode;
     modes.start_login_job = start_lighting_login_check;
     modes.request_taskbar_restore = taskbar::request_taskbar_restore;
+    modes.verify_saved_wifi = []() -> Result<json::Value> {
+        return quick_devices::verify_saved_wifi();
+    };
     modes.run_taskbar_guard = [](std::uint32_t pid, const std::string& ready_event) {
         return taskbar::run_taskbar_guard(pid, ready_event);
     };

@@ -1,4 +1,5 @@
 // vellora.exe started for real with edge-case command lines: exit statuses and report files.
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include "process_win.hpp"
@@ -24,10 +25,6 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
         {{L"--lighting-check"}, 1, nullptr},
         {{L"--verify-saved-wifi"}, 1, nullptr},
         {{L"--lighting-login-check"}, 1, nullptr},
-        // A check mode this build lacks reports failure in its JSON.
-        {{L"--verify-saved-wifi", L"--report", L"@"},
-         1,
-         R"j({"error":"the Wi-Fi check is not available in this build (0x80004001)","passed":false})j"},
         // A background start runs the dock without a word; a timed one ends by itself.
         {{L"--background", L"--seconds", L"1"}, 0, nullptr},
         // A quit request while nothing runs has nothing to do and ends at once.
@@ -52,7 +49,30 @@ TEST(VelloraCommandLine, ExitStatusesAndReports) {
     }
 }
 
+// The Wi-Fi check switches the machine's real connection, so it runs only where Wine provides
+// no wireless interface at all.
+bool wifi_check_is_harmless() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(VelloraCommandLine, WifiCheckWithoutWirelessReportsFailure) {
+    if (!wifi_check_is_harmless()) {
+        GTEST_SKIP() << "the check would change this machine's Wi-Fi connection";
+    }
+    TempDir dir;
+    const ProcessResult r = run_process(
+        vellora_exe(), {L"--verify-saved-wifi", L"--report", (dir / "r.json").wstring()}, 30000);
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_EQ(dir.read("r.json"),
+              R"({"passed":false,"reason":"未找到当前正在使用的已保存 Wi-Fi 配置。"})");
+}
+
 TEST(VelloraCommandLine, UnwritableReportGivesStatusOne) {
+    if (!wifi_check_is_harmless()) {
+        GTEST_SKIP() << "the check would change this machine's Wi-Fi connection";
+    }
     TempDir dir;
     const auto report = dir / "no-such-folder" / "r.json";
     const ProcessResult r =
