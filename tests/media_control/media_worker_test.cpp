@@ -661,6 +661,10 @@ TEST(MediaWorkerLoop, KeepsAHoldUpUntilItEndsAndReleasesItWhenClosed) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_GE(rig.routes.upkeeps, 5);
+    // Requests are still served between the upkeep rounds.
+    ASSERT_TRUE(rig.pool.commands.send(StateQuery{0}));
+    EXPECT_TRUE(std::holds_alternative<NothingReply>(rig.next_reply()));
+    EXPECT_TRUE(rig.routes.held);
     rig.close_and_join();
     EXPECT_EQ(rig.routes.releases, 1);
     EXPECT_FALSE(rig.routes.held);
