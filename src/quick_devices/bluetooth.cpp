@@ -105,6 +105,16 @@ std::vector<std::size_t> bluetooth_list_order(const std::vector<BluetoothRow>& r
     return order;
 }
 
+bool await_device_query(const std::function<Result<RequestState>()>& state, Clock& clock,
+                        Instant deadline, Duration poll) {
+    Result<RequestState> now = state();
+    while (now.ok() && now.value() == RequestState::started && clock.now() < deadline) {
+        clock.sleep_for(poll);
+        now = state();
+    }
+    return now.ok() && now.value() == RequestState::completed;
+}
+
 std::string_view connect_outcome_text(ConnectOutcome outcome) {
     switch (outcome) {
         case ConnectOutcome::pairing_cancelled:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ inline constexpr std::string_view kCanPairProperty = "System.Devices.Aep.CanPair
 // The shared time the two device queries get, and how often a running one is looked at.
 inline constexpr std::chrono::seconds kBluetoothQueryLimit{10};
 inline constexpr std::chrono::milliseconds kBluetoothQueryPoll{50};
+
+// The state of a running asynchronous request as the attempt polls it.
+enum class RequestState { started, completed, ended_otherwise };
+
+// Waits for one device query until the deadline the two queries share, looking at it every
+// `poll`: true when it completed; false when it ended otherwise, its state could not be read or
+// it still runs at the deadline (the caller then cancels it and it adds nothing).
+bool await_device_query(const std::function<Result<RequestState>()>& state, Clock& clock,
+                        Instant deadline, Duration poll = kBluetoothQueryPoll);
 
 // True when the text holds nothing but white space (Unicode White_Space, so a name of
 // ideographic spaces counts as blank too).
@@ -99,9 +109,6 @@ PairingStep pairing_step(std::int32_t status) noexcept;
 inline constexpr std::int32_t kPairingPaired = 0;
 inline constexpr std::int32_t kPairingAlreadyPaired = 3;
 inline constexpr std::int32_t kPairingCanceled = 14;
-
-// The state of a running asynchronous request as the attempt polls it.
-enum class RequestState { started, completed, ended_otherwise };
 
 // The system calls of a connection attempt. Each failure is the failing call's error; waits on
 // the system's asynchronous operations are the backend's own and always time-limited.

@@ -219,6 +219,13 @@ Result<INT32> async_status(IUnknown* operation) {
     return status;
 }
 
+RequestState request_state(INT32 status) {
+    if (status == kAsyncStarted) {
+        return RequestState::started;
+    }
+    return status == kAsyncCompleted ? RequestState::completed : RequestState::ended_otherwise;
+}
+
 void cancel_async(IUnknown* operation) {
     ComPtr<IAsyncInfo> info;
     if (SUCCEEDED(operation->QueryInterface(platform::winrt::IID_IAsyncInfo, info.put_void())) &&
@@ -313,13 +320,11 @@ BluetoothDeviceFacts read_facts(abi::IDeviceInformation* device, bool low_energy
 // Waits (sharing `deadline` with the other query) and gathers the query's devices; a query
 // that fails or is still running at the deadline is cancelled and adds nothing.
 void gather(const BluetoothQuery& query, Instant deadline, std::vector<BluetoothEntry>& found) {
-    Clock& clock = system_clock();
-    Result<INT32> status = async_status(query.operation.get());
-    while (status.ok() && status.value() == kAsyncStarted && clock.now() < deadline) {
-        clock.sleep_for(kBluetoothQueryPoll);
-        status = async_status(query.operation.get());
-    }
-    if (!status.ok() || status.value() != kAsyncCompleted) {
+    const auto state = [&]() -> Result<RequestState> {
+        VELLORA_ASSIGN_OR_RETURN(const INT32 status, async_status(query.operation.get()));
+        return request_state(status);
+    };
+    if (!await_device_query(state, system_clock(), deadline)) {
         cancel_async(query.operation.get());
         return;
     }
@@ -452,10 +457,7 @@ class WinrtConnectBackend final : public BluetoothConnectBackend {
             return com_error(E_POINTER);
         }
         VELLORA_ASSIGN_OR_RETURN(const INT32 status, async_status(session_request_.get()));
-        if (status == kAsyncStarted) {
-            return RequestState::started;
-        }
-        return status == kAsyncCompleted ? RequestState::completed : RequestState::ended_otherwise;
+        return request_state(status);
     }
 
     void cancel_session_request() override {

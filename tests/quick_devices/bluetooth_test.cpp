@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,70 @@ TEST(BluetoothList, ConnectedThenPairedThenByNameIgnoringCase) {
 
 TEST(BluetoothList, EmptyStaysEmpty) {
     EXPECT_TRUE(bluetooth_list_order({}).empty());
+}
+
+// A query that completes `after` its start, or never; `broken` makes its state unreadable.
+struct FakeQuery {
+    ManualClock& clock;
+    Instant started;
+    std::optional<Duration> after;
+    RequestState end = RequestState::completed;
+    bool broken = false;
+    int looks = 0;
+    Result<RequestState> operator()() {
+        ++looks;
+        if (broken) {
+            return Error(kEFail);
+        }
+        if (after && clock.now() - started >= *after) {
+            return end;
+        }
+        return RequestState::started;
+    }
+};
+
+TEST(BluetoothQueries, ShareOneDeadline) {
+    using std::chrono::seconds;
+    ManualClock clock;
+    const Instant start = clock.now();
+    const Instant deadline = start + kBluetoothQueryLimit;
+    FakeQuery classic{clock, start, seconds(4)};
+    FakeQuery low_energy{clock, start, seconds(30)};
+    EXPECT_TRUE(await_device_query(std::ref(classic), clock, deadline));
+    EXPECT_EQ(clock.now() - start, seconds(4));
+    // The Low Energy query only gets what is left of the ten seconds, then is given up.
+    EXPECT_FALSE(await_device_query(std::ref(low_energy), clock, deadline));
+    EXPECT_EQ(clock.now() - start, kBluetoothQueryLimit);
+
+    // Already past the deadline: one look, no wait.
+    FakeQuery late{clock, start, seconds(30)};
+    EXPECT_FALSE(await_device_query(std::ref(late), clock, deadline));
+    EXPECT_EQ(late.looks, 1);
+    EXPECT_EQ(clock.now() - start, kBluetoothQueryLimit);
+}
+
+TEST(BluetoothQueries, OnlyACompletedQueryCounts) {
+    using std::chrono::seconds;
+    const struct {
+        const char* what;
+        std::optional<Duration> after;
+        RequestState end;
+        bool broken;
+        bool taken;
+    } cases[] = {
+        {"completed", seconds(1), RequestState::completed, false, true},
+        {"failed or cancelled", seconds(1), RequestState::ended_otherwise, false, false},
+        {"state unreadable", std::nullopt, RequestState::completed, true, false},
+        {"completed just at the deadline", kBluetoothQueryLimit, RequestState::completed, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock;
+        FakeQuery query{clock, clock.now(), c.after, c.end, c.broken};
+        EXPECT_EQ(await_device_query(std::ref(query), clock, clock.now() + kBluetoothQueryLimit),
+                  c.taken)
+            << c.what;
+    }
 }
 
 TEST(BluetoothOutcomes, EachEndingHasItsText) {
