@@ -301,10 +301,6 @@ BluetoothDeviceFacts read_facts(abi::IDeviceInformation* device, bool low_energy
         if (SUCCEEDED(pairing->get_IsPaired(&flag))) {
             facts.paired = flag != 0;
         }
-        // The pairing's answer comes from the pairing-ability property the query asked for.
-        if (SUCCEEDED(pairing->get_CanPair(&flag))) {
-            facts.can_pair = flag != 0;
-        }
     }
     if (SUCCEEDED(device->get_Id(text.put()))) {
         facts.id = text.utf8();
@@ -313,6 +309,7 @@ BluetoothDeviceFacts read_facts(abi::IDeviceInformation* device, bool low_energy
     if (SUCCEEDED(device->get_Properties(properties.put())) && properties) {
         facts.connected = property_boolean(properties.get(), kIsConnectedProperty);
         facts.container_id = property_guid(properties.get(), kContainerIdProperty);
+        facts.can_pair = property_boolean(properties.get(), kCanPairProperty);
     }
     return facts;
 }
