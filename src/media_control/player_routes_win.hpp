@@ -1,5 +1,6 @@
 #pragma once
 // The Windows player routes: the player's own button, the client's IPC window, its command line.
+// Used on one thread, which has COM initialised (the button is found through accessibility).
 
 #include <memory>
 

@@ -273,7 +273,16 @@ TEST(PlayerRoutesOnWine, TheIpcBuildIsSentTheCommandWhileTheWindowIsHeld) {
     EXPECT_TRUE(cloaked(client.window));
     routes->upkeep(system_clock().now() + std::chrono::seconds(1));
     EXPECT_TRUE(routes->holding());
-    routes->upkeep(system_clock().now() + std::chrono::seconds(2));
+
+    // A second command within the hold keeps it and pushes its end on.
+    Sleep(200);
+    const Instant second = system_clock().now();
+    EXPECT_EQ(routes->run(pause, music), CommandOutcome::unconfirmed);
+    EXPECT_EQ(music.sent.size(), 2u);
+    routes->upkeep(second + std::chrono::milliseconds(1600));
+    EXPECT_TRUE(routes->holding());
+    EXPECT_TRUE(cloaked(client.window));
+    routes->upkeep(second + std::chrono::seconds(2));
     EXPECT_FALSE(routes->holding());
     EXPECT_FALSE(cloaked(client.window));
     EXPECT_EQ(install.log(), "") << "nothing was started";
