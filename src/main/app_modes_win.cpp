@@ -11,6 +11,7 @@
 #include "dock/run_dock_win.hpp"
 #include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"
+#include "media_control/player_hold_win.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
 #include "quick_devices/wifi_win.hpp"
@@ -77,7 +78,11 @@ Result<std::string> run_app(const RunOptions& options) {
         };
         // A previous run that ended while the Start or Win+X menu was cloaked beside the dock
         // left its record on the shell window; the menus are given back before the dock starts.
-        steps.recover_shell_cloaks = [] { (void)windowing::recover_shell_cloaks(); };
+        // The music client's window, held out of sight for a command, is given back the same way.
+        steps.recover_shell_cloaks = [] {
+            (void)media_control::recover_player_windows();
+            (void)windowing::recover_shell_cloaks();
+        };
         steps.uncloak_taskbar = [] { (void)taskbar::uncloak_taskbar_windows(); };
         steps.run = [&] {
             return options.app || options.appearance_preview ? run_dock(options, guard)
