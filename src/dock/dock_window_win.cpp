@@ -463,7 +463,7 @@ void update_seasonal_overlay(DockRun& run, Instant now) {
         return;
     }
     // Music starting or stopping opens or closes the way for the strip at once.
-    const bool playing = s.items.media_shown && media_playing_now(s, now);
+    const bool playing = s.items.media_shown && media_playing_now(run, now);
     if (now < run.seasonal_due && playing == run.seasonal_playing) {
         return;
     }

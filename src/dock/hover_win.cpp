@@ -107,7 +107,7 @@ MediaCardInput media_card_input(const DockRun& run, HICON icon) {
     input.title = media.title().value_or("");
     input.artist = media.artist().value_or("");
     input.cover = media.cover_image();
-    input.playing = media_playing_now(s, system_clock().now());
+    input.playing = media_playing_now(run, system_clock().now());
     return input;
 }
 

@@ -113,9 +113,7 @@ class WorkerMedia final : public MediaService, private MediaTrackingPort {
         }
         return MediaWindow{reinterpret_cast<std::uintptr_t>(found->first), found->second};
     }
-    void set_capture_process(std::uint32_t process_id) override {
-        (void)capture_.follow(process_id);
-    }
+    void follow_capture(std::uint32_t process_id) override { (void)capture_.follow(process_id); }
     bool source_title_changed(std::uintptr_t window) override {
         title_.window = reinterpret_cast<HWND>(window);
         return shell::window_title_changed(title_);

@@ -169,7 +169,7 @@ Result<bool> MediaTracker::take_state(std::optional<StateReply> reply, Instant n
     const std::uint32_t wanted = window ? window->process_id : 0;
     const bool capture_changed = wanted != capture_process_;
     if (capture_changed) {
-        port.set_capture_process(wanted);
+        port.follow_capture(wanted);
         capture_process_ = wanted;
     }
 

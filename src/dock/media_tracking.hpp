@@ -76,7 +76,7 @@ class MediaTrackingPort {
     // The music client's main window, looked up afresh.
     virtual std::optional<MediaWindow> find_music_client() = 0;
     // The audio capture follows this process (0: none).
-    virtual void set_capture_process(std::uint32_t process_id) = 0;
+    virtual void follow_capture(std::uint32_t process_id) = 0;
     // Reads the source window's title (0: none); true when it changed.
     virtual bool source_title_changed(std::uintptr_t window) = 0;
     // The source window's current title (invalid UTF-16 replaced); empty without one.

@@ -285,7 +285,7 @@ RunReportInput report_input(const DockRun& run, Instant loop_end) {
     r.music_tracks_followed = counters.tracks_followed;
     r.music_unconfirmed = counters.unconfirmed;
     r.music_source = report_music_source(media.has_session(), media.source_key().value_or(""));
-    r.music_playing = media_playing_now(s, loop_end);
+    r.music_playing = media_playing_now(run, loop_end);
     const auto title = media.title();
     r.music_has_title =
         report_has_title(title ? std::optional<std::string_view>(*title) : std::nullopt);

@@ -130,7 +130,7 @@ SystemAreaPaintInput system_area_paint_input(const DockRun& run, const MediaSour
     in.track_title = s.services.media->title().value_or("");
     in.track_artist = s.services.media->artist().value_or("");
     in.cover = s.services.media->cover_image();
-    in.playing = media_playing_now(s, system_clock().now());
+    in.playing = media_playing_now(run, system_clock().now());
     in.tray_notice = !tray_notice_ids_now(run).empty();
     return in;
 }
@@ -195,7 +195,8 @@ void open_start_menu(DockRun& run) {
     (void)start_placement::post_start_command();
 }
 
-bool media_playing_now(const DockState& s, Instant now) {
+bool media_playing_now(const DockRun& run, Instant now) {
+    const DockState& s = run.state;
     const MediaService& media = *s.services.media;
     PlayingEvidence evidence;
     evidence.reported = media.reported_playing();
@@ -213,7 +214,7 @@ void send_media_card_command(DockRun& run, SystemButton button, const MediaSourc
         return;
     }
     const Instant now = system_clock().now();
-    const bool playing = media_playing_now(s, now);
+    const bool playing = media_playing_now(run, now);
     if (service.post_command(button, playing)) {
         note_media_command_sent(s.media_commands, button, playing, now);
     }

@@ -8,7 +8,6 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "base/geometry.hpp"
-#include "dock/dock_state.hpp"
 #include "dock/hover_intents.hpp"
 #include "dock/system_area.hpp"
 
@@ -38,7 +37,7 @@ void watch_start_menu(DockRun& run, Instant now);
 
 // Whether music counts as playing now: the pending play state, the player's report, or the
 // sound of the media source.
-bool media_playing_now(const DockState& s, Instant now);
+bool media_playing_now(const DockRun& run, Instant now);
 
 // Previous (0), play/pause (1) or next (2) to the playing media, when there is some.
 void send_media_card_command(DockRun& run, SystemButton button, const MediaSource& media);

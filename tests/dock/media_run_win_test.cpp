@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "base/com_win.hpp"
 #include "base/json.hpp"
 #include "dock/media_card_win.hpp"
 #include "dock/run_dock_win.hpp"
@@ -75,6 +76,7 @@ class FakeWorkers {
 };
 
 TEST(MediaRun, ReportShowsTheFollowedSession) {
+    CoInitScope com(COINIT_APARTMENTTHREADED);
     testing::TempDir data_dir;
     FakeWorkers workers;
     DockRunOptions options;

@@ -48,7 +48,7 @@ class FakePort final : public MediaTrackingPort {
         ++client_lookups;
         return client;
     }
-    void set_capture_process(std::uint32_t pid) override { captures.push_back(pid); }
+    void follow_capture(std::uint32_t pid) override { captures.push_back(pid); }
     bool source_title_changed(std::uintptr_t) override { return false; }
     std::string source_title() override { return title; }
     void source_changed() override { ++source_changes; }
