@@ -110,8 +110,9 @@ class MediaService {
     // The source window's title as last read; empty without one.
     virtual std::string source_window_title() const { return {}; }
     virtual std::optional<std::string> artist() const { return std::nullopt; }
-    // The play state the player reported; none when it is unknown.
-    virtual std::optional<bool> reported_playing() const { return std::nullopt; }
+    // The play state the player reported; none when it is unknown (the dock then listens to
+    // the capture). A service that only knows `playing` reports that.
+    virtual std::optional<bool> reported_playing() const { return playing(); }
     virtual MediaCounters counters() const { return {}; }
     // Title changes of the source window.
     virtual std::uint64_t title_changes() const { return 0; }
