@@ -223,15 +223,19 @@ class DockHost final : public TickHost, public ShellHookHost {
     Result<void> refresh_tray_overflow() override { return rebuild_tray_overflow(run_); }
     bool any_popup_open() override {
         return menu_or_panel_open(run_) || run_.message_preview.has_value() ||
+               run_.media_card.has_value() ||
                (state_.window_preview && window_preview_shown(*state_.window_preview));
     }
     std::optional<Instant> hover_pause() override { return state_.hover_pause; }
     void clear_hover_pause() override { state_.hover_pause.reset(); }
     bool caption_shown() override { return dock::caption_shown(run_); }
     void hide_caption() override { dock::hide_caption(run_); }
-    bool check_media_title() override { return false; }
-    Result<bool> track_media(Instant, bool) override {
-        return follow_media_source(*state_.services.media, state_.wave);
+    bool check_media_title() override { return state_.services.media->check_title(); }
+    Result<bool> track_media(Instant now, bool title_changed) override {
+        VELLORA_ASSIGN_OR_RETURN(
+            const bool tracked,
+            state_.services.media->track(now, title_changed, state_.media_commands));
+        return follow_media_source(*state_.services.media, state_.wave) || tracked;
     }
     Result<bool> poll_pin_resolver() override { return dock::poll_pin_resolver(run_); }
     Result<bool> apply_window_scan() override {
@@ -433,6 +437,7 @@ Result<void> paint_dock(DockRun& run) {
     if (!painted.ok()) {
         return std::move(painted).error().with_context("painting the dock");
     }
+    VELLORA_TRY(refresh_media_card(run));
     return refresh_message_preview(run);
 }
 
@@ -458,8 +463,7 @@ void update_seasonal_overlay(DockRun& run, Instant now) {
         return;
     }
     // Music starting or stopping opens or closes the way for the strip at once.
-    const bool playing = s.items.media_shown && media_is_playing(s.media_commands.pending_playing,
-                                                                 now, s.services.media->playing());
+    const bool playing = s.items.media_shown && media_playing_now(run, now);
     if (now < run.seasonal_due && playing == run.seasonal_playing) {
         return;
     }
@@ -657,6 +661,9 @@ WindowRole window_role(const DockRun& run, HWND window) {
     if (window == message_preview_window(run)) {
         return WindowRole::message_preview;
     }
+    if (window == media_card_window(run)) {
+        return WindowRole::media_card;
+    }
     if (const auto role = popup_window_role(run, window)) {
         return *role;
     }
@@ -749,6 +756,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
             return LoopEnd::go_on;
         case RouteAction::message_preview:
             VELLORA_TRY(on_message_preview_message(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::media_card:
+            VELLORA_TRY(on_media_card_message(run, msg));
             return LoopEnd::go_on;
         case RouteAction::blit_window_preview:
             blit_window_preview(*s.window_preview);

@@ -18,6 +18,8 @@
 #include "dock/caption_win.hpp"
 #include "dock/dock_state.hpp"
 #include "dock/frame_tick.hpp"
+#include "dock/media_card_win.hpp"
+#include "dock/media_tracking.hpp"
 #include "dock/message_preview_win.hpp"
 #include "dock/message_routing.hpp"
 #include "dock/popup_set_win.hpp"
@@ -54,6 +56,8 @@ struct DockRunOptions {
     std::optional<std::uint8_t> settings_page;
     std::optional<std::uint64_t> seconds;
     HANDLE quit_event = nullptr;  // the instance's; application runs only
+    // Starts the media workers the dock asks for the playing media; empty: nothing is tracked.
+    MediaWorkerStarter start_media_workers;
 };
 
 // Everything one run holds. The runtime window is declared after the state so that it goes
@@ -71,6 +75,8 @@ struct DockRun {
     PopupSet popups;
     HoverCaption caption;
     std::optional<MessagePreview> message_preview;
+    std::optional<MediaCard> media_card;
+    std::optional<MediaCard> parked_media_card;  // hidden, kept for the next hover
     windowing::DragGhost drag_ghost;
     std::optional<SeasonalOverlay> seasonal;
     Instant seasonal_due{};         // the seasonal step's next picture

@@ -205,6 +205,7 @@ RevealHolds reveal_holds(const DockRun& run, Instant now) {
     h.status_panel_open = s.services.panels->status_panel_open();
     h.tray_overflow_open = tray_overflow_open(run);
     h.message_preview_open = run.message_preview.has_value();
+    h.media_card_open = run.media_card.has_value();
     h.start_menu_request_pending = start_menu_expected(s.start_menu_expected_until, now);
     h.start_menu_shown = s.start_menu_open;
     h.hover_intent_pending = s.hover.hovered_frame.has_value();

@@ -70,6 +70,9 @@ HoverPopupKind popup_shown(const DockRun& run) {
     if (run.message_preview) {
         return HoverPopupKind::message_preview;
     }
+    if (run.media_card) {
+        return HoverPopupKind::media_card;
+    }
     return previews_showing(run.state) ? HoverPopupKind::window_previews : HoverPopupKind::none;
 }
 
@@ -86,11 +89,63 @@ const DockIconEntry* cached_icon(const DockState& s, std::string_view id) {
     return found == s.icons->end() ? nullptr : &found->second;
 }
 
-// The media card is not in this build: it never opens, and the intent goes on to the next
-// choice.
+// Hides the open media card and keeps it for the next hover.
+void park_media_card(DockRun& run) {
+    if (run.media_card) {
+        hide_media_card(*run.media_card);
+        run.parked_media_card = std::move(run.media_card);
+        run.media_card.reset();
+    }
+}
+
+// The media card's content for the media source's item.
+MediaCardInput media_card_input(const DockRun& run, HICON icon) {
+    const DockState& s = run.state;
+    const MediaService& media = *s.services.media;
+    MediaCardInput input;
+    input.icon = icon;
+    input.title = media.title().value_or("");
+    input.artist = media.artist().value_or("");
+    input.cover = media.cover_image();
+    input.playing = media_playing_now(run, system_clock().now());
+    return input;
+}
+
+HICON item_icon(const DockState& s, std::string_view id) {
+    const DockIconEntry* entry = cached_icon(s, id);
+    return entry ? reinterpret_cast<HICON>(entry->icon.get()) : nullptr;
+}
+
+// Opens the media card over the item at the slot; false when it cannot be made, so the hover
+// offers the next popup instead.
+bool open_media_card(DockRun& run, std::size_t slot) {
+    DockState& s = run.state;
+    close_message_preview(run);
+    const auto& visible = s.items.items.visible;
+    const std::optional<PixelPoint> window = dock_window_position(run);
+    if (slot == 0 || slot > visible.size() || slot >= s.frames.size() || !window) {
+        return false;
+    }
+    park_media_card(run);
+    const shell::DockItem& item = visible[slot - 1];
+    PixelPoint anchor = hover_popup_anchor(*window, content_origin(s), s.scale, s.frames[slot]);
+    anchor.y -= hover_popup_lift(s.scale);
+    auto card =
+        create_media_card(anchor, s.monitor.work, s.scale, s.items.light_theme,
+                          media_card_input(run, item_icon(s, item.Id)), run.parked_media_card);
+    if (!card.ok()) {
+        return false;
+    }
+    run.media_card.emplace(std::move(card.value()));
+    return true;
+}
+
 bool open_hover_card(DockRun& run, HoverPopupKind kind, std::size_t slot) {
     if (kind == HoverPopupKind::message_preview) {
         return open_message_preview(run, slot);
+    }
+    if (kind == HoverPopupKind::media_card) {
+        return open_media_card(run, slot);
     }
     return false;
 }
@@ -98,6 +153,7 @@ bool open_hover_card(DockRun& run, HoverPopupKind kind, std::size_t slot) {
 bool carry_out_intent(DockRun& run, const IntentPlan& plan, Instant now) {
     DockState& s = run.state;
     HoverPopupKind opened = HoverPopupKind::none;
+    park_media_card(run);
     if (plan.close_message_preview) {
         close_message_preview(run);
     }
@@ -139,7 +195,8 @@ MediaSource media_source(const DockRun& run) {
     source.known = media.has_session();
     if (source.known) {
         source.app_id = media.source_key();
-        source.window_title = media.title().value_or("");
+        source.window_title = media.source_window_title();
+        source.process_id = media.source_process_id();
     }
     return source;
 }
@@ -169,6 +226,10 @@ bool update_hover(DockRun& run, Instant now, double step_seconds) {
         // A card that cannot be redrawn this time counts as not under the cursor.
         const Result<bool> over = track_message_preview(run, cursor);
         facts.cursor_over_popup = over.ok() && over.value();
+    } else if (facts.shown == HoverPopupKind::media_card) {
+        const Result<bool> over =
+            media_card_mouse_move(*run.media_card, PixelPoint{cursor.x, cursor.y});
+        facts.cursor_over_popup = over.ok() && over.value();
     } else if (facts.shown == HoverPopupKind::window_previews) {
         (void)update_preview_hover(*s.window_preview, cursor, false);
         facts.cursor_over_popup = preview_contains(*s.window_preview, cursor);
@@ -196,6 +257,7 @@ void open_window_chooser(DockRun& run, std::size_t slot) {
     const Instant now = system_clock().now();
     hide_caption(run);
     close_message_preview(run);
+    park_media_card(run);
     s.hover_pause = now + kHoverSuppression;
     s.hover.close_mode_windows.reset();
 
@@ -246,11 +308,37 @@ void open_window_chooser(DockRun& run, std::size_t slot) {
 void close_previews(DockRun& run) {
     DockState& s = run.state;
     close_message_preview(run);
+    park_media_card(run);
     if (previews_showing(s)) {
         shell::begin_preview_close(*s.window_preview, system_clock().now());
     }
     set_preview_frame(s, std::nullopt);
     s.hover.preview_grace_started.reset();
+}
+
+HWND media_card_window(const DockRun& run) {
+    return run.media_card ? run.media_card->popup.content_window() : nullptr;
+}
+
+Result<void> refresh_media_card(DockRun& run) {
+    if (!run.media_card) {
+        return {};
+    }
+    return update_media_card(*run.media_card, media_card_input(run, run.media_card->icon_handle));
+}
+
+Result<void> on_media_card_message(DockRun& run, const MSG& msg) {
+    if (!run.media_card) {
+        return {};
+    }
+    const PixelPoint point = lparam_to_screen_point(msg);
+    VELLORA_ASSIGN_OR_RETURN(const std::uint8_t clicked,
+                             on_media_card_message(*run.media_card, msg.message, point));
+    if (clicked == kCardNoButton) {
+        return {};
+    }
+    send_media_card_command(run, clicked, media_source(run));
+    return paint_dock(run);
 }
 
 Result<void> update_caption(DockRun& run, PixelPoint window_position) {
@@ -267,7 +355,7 @@ Result<void> update_caption(DockRun& run, PixelPoint window_position) {
     CaptionConditions c;
     c.busy = context_menu_open(run) || s.services.quick_controls->state().has_value() ||
              s.services.panels->status_panel_open() || tray_overflow_open(run) ||
-             previews_showing(s) || run.message_preview.has_value();
+             previews_showing(s) || run.message_preview.has_value() || run.media_card.has_value();
     c.hovered_slot = slot;
     c.right_press = s.pointer.right_press.has_value();
     c.slide_in_running = s.slide_in_offset != 0;

@@ -130,18 +130,23 @@ std::string preview_count_text(std::size_t count) {
 
 MessagePreviewPlacement place_message_preview(PixelPoint anchor, const PixelRect& work_area,
                                               double scale) noexcept {
+    return place_hover_card(anchor, work_area, scale, kMessagePreviewWidthDip,
+                            kMessagePreviewHeightDip);
+}
+
+HoverCardPlacement place_hover_card(PixelPoint anchor, const PixelRect& work_area, double scale,
+                                    double width_dip, double height_dip) noexcept {
     const double width = std::max<double>(double(work_area.right) - work_area.left, 1);
     const double room =
         std::max<double>(double(std::min(anchor.y, work_area.bottom)) - work_area.top, 1);
-    double u = std::min({scale, width / kMessagePreviewWidthDip, room / kMessagePreviewHeightDip});
+    double u = std::min({scale, width / width_dip, room / height_dip});
     if (!(u > 0)) {
         u = 1;  // a NaN scale
     }
-    MessagePreviewPlacement placed;
+    HoverCardPlacement placed;
     placed.scale = u;
-    placed.size = PixelSize{dip_size_to_px(kMessagePreviewWidthDip, u),
-                            dip_size_to_px(kMessagePreviewHeightDip, u)};
-    const std::int64_t half = round_saturate_i32(kMessagePreviewWidthDip / 2 * u);
+    placed.size = PixelSize{dip_size_to_px(width_dip, u), dip_size_to_px(height_dip, u)};
+    const std::int64_t half = round_saturate_i32(width_dip / 2 * u);
     const std::int64_t x_max =
         std::max<std::int64_t>(std::int64_t(work_area.right) - placed.size.width, work_area.left);
     const std::int64_t y_max =

@@ -63,14 +63,18 @@ std::uint8_t message_preview_part(graphics::PointF dip) noexcept;
 // The count as the badge shows it: decimal, "99+" from 100 on.
 std::string preview_count_text(std::size_t count);
 
-// Where the card goes and how large it is drawn: the scale shrinks so the card fits the work
-// area's width and the room above the anchor; the card is centred over the anchor and kept
+// Where a hover card goes and how large it is drawn: the scale shrinks so the card fits the
+// work area's width and the room above the anchor; the card is centred over the anchor and kept
 // inside the work area.
-struct MessagePreviewPlacement {
+struct HoverCardPlacement {
     double scale = 1;
     PixelPoint position;
     PixelSize size;
 };
+HoverCardPlacement place_hover_card(PixelPoint anchor, const PixelRect& work_area, double scale,
+                                    double width_dip, double height_dip) noexcept;
+
+using MessagePreviewPlacement = HoverCardPlacement;
 MessagePreviewPlacement place_message_preview(PixelPoint anchor, const PixelRect& work_area,
                                               double scale) noexcept;
 

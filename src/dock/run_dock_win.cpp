@@ -24,12 +24,14 @@
 #include "dock/dock_start.hpp"
 #include "dock/hiding_win.hpp"
 #include "dock/item_layout.hpp"
+#include "dock/media_service_win.hpp"
 #include "dock/pin_actions_win.hpp"
 #include "dock/placement_win.hpp"
 #include "dock/popup_dispatch.hpp"
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/run_report.hpp"
 #include "dock/status_panel_host_win.hpp"
+#include "dock/system_area_win.hpp"
 #include "dock/taskbar_guard_service_win.hpp"
 #include "shell/running_apps_win.hpp"
 #include "windowing/window_class_win.hpp"
@@ -276,8 +278,14 @@ RunReportInput report_input(const DockRun& run, Instant loop_end) {
     r.full_paints = run.loop->full_repaints;
     r.wave_paints = run.loop->wave_presents;
     const MediaService& media = *s.services.media;
+    r.track_changes = media.title_changes();
+    const MediaCounters counters = media.counters();
+    r.music_failures = counters.failures;
+    r.music_commands = counters.commands;
+    r.music_tracks_followed = counters.tracks_followed;
+    r.music_unconfirmed = counters.unconfirmed;
     r.music_source = report_music_source(media.has_session(), media.source_key().value_or(""));
-    r.music_playing = media.playing();
+    r.music_playing = media_playing_now(run, loop_end);
     const auto title = media.title();
     r.music_has_title =
         report_has_title(title ? std::optional<std::string_view>(*title) : std::nullopt);
@@ -320,6 +328,9 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.services = minimal_dock_services(
         [](std::uint32_t process_id) { return audio::start_capture(process_id); },
         desktop_clock_keeper(run.instance));
+    s.services.media = make_media_service(
+        run, options.start_media_workers,
+        [](std::uint32_t process_id) { return audio::start_capture(process_id); });
     s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
     s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
 

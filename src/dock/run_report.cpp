@@ -95,6 +95,7 @@ json::Value build_run_report(const RunReportInput& in) {
     report.set("music_failures", Value::number_u64(in.music_failures));
     report.set("music_commands", Value::number_u64(in.music_commands));
     report.set("music_tracks_followed", Value::number_u64(in.music_tracks_followed));
+    report.set("music_unconfirmed", Value::number_u64(in.music_unconfirmed));
     report.set("music_source", optional_text(in.music_source));
     report.set("music_playing", Value::boolean(in.music_playing));
     report.set("music_has_title", Value::boolean(in.music_has_title));

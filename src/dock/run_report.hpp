@@ -53,6 +53,8 @@ struct RunReportInput {
     std::uint64_t music_failures = 0;
     std::uint64_t music_commands = 0;
     std::uint64_t music_tracks_followed = 0;
+    // Commands carried out without a way to see their effect; not counted as successes.
+    std::uint64_t music_unconfirmed = 0;
     std::optional<std::string> music_source;  // the session's key; none without a session
     bool music_playing = false;
     bool music_has_title = false;

@@ -20,6 +20,7 @@
 #include "dock/popup_dispatch.hpp"
 #include "dock/seasonal_overlay.hpp"
 #include "graphics/icon_analysis.hpp"
+#include "graphics/pixel_image.hpp"
 
 namespace vellora::dock {
 
@@ -63,6 +64,16 @@ struct CaptureStats {
 // The capture's 16 band levels, 0..1, band 0 the lowest.
 using SpectrumBands = std::array<float, 16>;
 
+// What the media commands achieved, and how many tracks were followed.
+struct MediaCounters {
+    std::uint64_t failures = 0;     // commands the player refused or the worker could not send
+    std::uint64_t commands = 0;     // commands whose effect the worker saw
+    std::uint64_t unconfirmed = 0;  // commands carried out without a way to see their effect
+    std::uint64_t tracks_followed = 0;
+};
+
+struct MediaCommandRecord;
+
 // The playing media, its audio capture and the output device's volume.
 class MediaService {
   public:
@@ -86,6 +97,27 @@ class MediaService {
     virtual SpectrumBands spectrum_bands() const = 0;
     // The accent colour of the current track's cover picture, when there is one.
     virtual std::optional<graphics::Rgb8> cover_colour() const = 0;
+
+    // One step of following the media workers (the frame tick's); true when anything the dock
+    // shows changed. `force`: the source window's title changed, so the state is asked at once.
+    // The command record's pending play state is settled here. A service without workers
+    // follows nothing.
+    virtual Result<bool> track(Instant /*now*/, bool /*force*/, MediaCommandRecord& /*record*/) {
+        return false;
+    }
+    // Reads the source window's title; true when it changed.
+    virtual bool check_title() { return false; }
+    // The source window's title as last read; empty without one.
+    virtual std::string source_window_title() const { return {}; }
+    virtual std::optional<std::string> artist() const { return std::nullopt; }
+    // The play state the player reported; none when it is unknown (the dock then listens to
+    // the capture). A service that only knows `playing` reports that.
+    virtual std::optional<bool> reported_playing() const { return playing(); }
+    virtual MediaCounters counters() const { return {}; }
+    // Title changes of the source window.
+    virtual std::uint64_t title_changes() const { return 0; }
+    // The current track's cover picture; none without one.
+    virtual graphics::ImageRef cover_image() const { return nullptr; }
 };
 
 struct QuickPanelState {

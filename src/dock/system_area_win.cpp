@@ -9,6 +9,7 @@
 #include "dock/dock_metrics.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/hover_win.hpp"
+#include "dock/media_tracking.hpp"
 #include "dock/menu_models_win.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
@@ -125,11 +126,11 @@ SystemAreaPaintInput system_area_paint_input(const DockRun& run, const MediaSour
     in.pressed = s.pointer.pressed_kind == PressedKind::system_button ? s.pointer.pressed_button
                                                                       : kNoSystemButton;
     in.status = s.items.status;
-    // The track's own title, artist and cover come with the media tracking; until then the
-    // section writes the source's window title.
     in.source = media;
-    in.playing = media_is_playing(s.media_commands.pending_playing, system_clock().now(),
-                                  s.services.media->playing());
+    in.track_title = s.services.media->title().value_or("");
+    in.track_artist = s.services.media->artist().value_or("");
+    in.cover = s.services.media->cover_image();
+    in.playing = media_playing_now(run, system_clock().now());
     in.tray_notice = !tray_notice_ids_now(run).empty();
     return in;
 }
@@ -194,6 +195,18 @@ void open_start_menu(DockRun& run) {
     (void)start_placement::post_start_command();
 }
 
+bool media_playing_now(const DockRun& run, Instant now) {
+    const DockState& s = run.state;
+    const MediaService& media = *s.services.media;
+    PlayingEvidence evidence;
+    evidence.reported = media.reported_playing();
+    evidence.wave_stepping = s.items.media_shown && s.foreground_mode == 0;
+    evidence.capture = media.capture_stats().has_value();
+    evidence.bands = media.spectrum_bands();
+    evidence.wave_levels = s.wave.wave_levels;
+    return media_is_playing(s.media_commands.pending_playing, now, evidence);
+}
+
 void send_media_card_command(DockRun& run, SystemButton button, const MediaSource& media) {
     DockState& s = run.state;
     MediaService& service = *s.services.media;
@@ -201,7 +214,7 @@ void send_media_card_command(DockRun& run, SystemButton button, const MediaSourc
         return;
     }
     const Instant now = system_clock().now();
-    const bool playing = media_is_playing(s.media_commands.pending_playing, now, service.playing());
+    const bool playing = media_playing_now(run, now);
     if (service.post_command(button, playing)) {
         note_media_command_sent(s.media_commands, button, playing, now);
     }

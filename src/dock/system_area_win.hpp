@@ -35,6 +35,10 @@ void open_start_menu(DockRun& run);
 // The slow step's Start-menu watch: follows whether the Start menu shows.
 void watch_start_menu(DockRun& run, Instant now);
 
+// Whether music counts as playing now: the pending play state, the player's report, or the
+// sound of the media source.
+bool media_playing_now(const DockRun& run, Instant now);
+
 // Previous (0), play/pause (1) or next (2) to the playing media, when there is some.
 void send_media_card_command(DockRun& run, SystemButton button, const MediaSource& media);
 

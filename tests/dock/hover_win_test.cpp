@@ -306,5 +306,54 @@ TEST_F(ChooserOnWine, TheHoverStepOpensTheChooserAfterTheDwell) {
     EXPECT_EQ(run.state.hover.preview_frame, 1u);
 }
 
+// A session whose source key names the dock item "music".
+class SessionMedia final : public MediaService {
+  public:
+    bool has_session() const override { return true; }
+    std::optional<std::string> source_key() const override { return "music"; }
+    bool playing() const override { return true; }
+    std::optional<std::string> title() const override { return "晴天"; }
+    std::optional<std::string> artist() const override { return "周杰伦"; }
+    void forget_session() override {}
+    std::optional<CaptureStats> capture_stats() const override { return std::nullopt; }
+    std::uint32_t source_process_id() const override { return 0; }
+    bool set_capture_process(std::uint32_t) override { return false; }
+    SpectrumBands spectrum_bands() const override { return {}; }
+    std::optional<graphics::Rgb8> cover_colour() const override { return std::nullopt; }
+};
+
+TEST_F(ChooserOnWine, TheHoverStepOpensTheMediaCardOverTheMediaSourceAndParksIt) {
+    testing::AppWindowFixture player(L"Hover media player");
+    ASSERT_TRUE(player.started());
+    run.state.services.media = std::make_unique<SessionMedia>();
+    set_items({item_with("music", {&player})});
+    const ItemFrame f = run.state.frames[1];
+    const POINT over{100 + static_cast<LONG>(f.x + f.width / 2),
+                     500 + static_cast<LONG>(f.y + f.width / 2)};
+    POINT cursor{};
+    if (!SetCursorPos(over.x, over.y) || !GetCursorPos(&cursor) || cursor.x != over.x ||
+        cursor.y != over.y) {
+        GTEST_SKIP() << "the cursor cannot be placed on this desktop";
+    }
+    const Instant t0 = system_clock().now();
+    update_hover(run, t0, 0.016);
+    EXPECT_FALSE(run.media_card);
+    EXPECT_TRUE(update_hover(run, t0 + milliseconds(240), 0.016));
+    ASSERT_TRUE(run.media_card) << "the media source's item opens the card, not the chooser";
+    EXPECT_FALSE(window_preview_shown(*run.state.window_preview));
+    EXPECT_EQ(run.state.hover.preview_frame, 1u);
+    EXPECT_EQ(run.media_card->view.title, "晴天");
+    EXPECT_TRUE(run.media_card->view.playing);
+    const HWND card = media_card_window(run);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(IsWindowVisible(card));
+
+    close_previews(run);
+    EXPECT_FALSE(run.media_card);
+    ASSERT_TRUE(run.parked_media_card);
+    EXPECT_FALSE(IsWindowVisible(card));
+    EXPECT_EQ(media_card_window(run), nullptr);
+}
+
 }  // namespace
 }  // namespace vellora::dock

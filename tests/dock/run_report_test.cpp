@@ -38,7 +38,7 @@ TEST(RunReport, AQuietRunIsCompactSortedTextWithNullsForWhatIsClosed) {
               "\"dpi_scale\":1.5,\"duration_ms\":1503,\"full_paints\":1,\"glass\":true,"
               "\"menu\":null,\"music_commands\":0,\"music_failures\":0,"
               "\"music_has_title\":false,\"music_playing\":false,\"music_source\":null,"
-              "\"music_tracks_followed\":0,\"private_commit\":2097152,"
+              "\"music_tracks_followed\":0,\"music_unconfirmed\":0,\"private_commit\":2097152,"
               "\"private_working_set\":1048576,\"quick\":null,\"quick_state\":null,"
               "\"settings_error\":null,\"taskbar_error\":null,"
               "\"tiles\":[\"设置\",\"Files\",\"回收站\"],\"track_changes\":0,"
@@ -55,6 +55,7 @@ TEST(RunReport, OpenPopupsMediaAndCaptureFillTheirMembers) {
     in.music_failures = 1;
     in.music_commands = 4;
     in.music_tracks_followed = 3;
+    in.music_unconfirmed = 5;
     in.music_source = report_music_source(true, "");
     in.music_playing = true;
     in.music_has_title = report_has_title(" Song ");
@@ -75,7 +76,7 @@ TEST(RunReport, OpenPopupsMediaAndCaptureFillTheirMembers) {
 
     const json::Value report = build_run_report(in);
     // Members go in in their fixed order; the text sorts them.
-    ASSERT_EQ(report.members().size(), 26u);
+    ASSERT_EQ(report.members().size(), 27u);
     EXPECT_EQ(report.members().front().first, "duration_ms");
     EXPECT_EQ(report.members().back().first, "private_commit");
 
@@ -86,6 +87,7 @@ TEST(RunReport, OpenPopupsMediaAndCaptureFillTheirMembers) {
              "\"glass\":false",
              "\"music_source\":\"网易云音乐\"",
              "\"music_has_title\":true",
+             "\"music_unconfirmed\":5",
              "\"menu\":[\"打开 Vellora…\",\"退出 Vellora\"]",
              "\"quick\":[\"Audio\",[true,false,true]]",
              "\"quick_state\":{\"muted\":false,\"volume\":40}",

@@ -98,6 +98,7 @@ TEST(DockRun, ATimedPreviewEndsWithTheReportOfTheDockItShowed) {
                                            "music_playing",
                                            "music_source",
                                            "music_tracks_followed",
+                                           "music_unconfirmed",
                                            "private_commit",
                                            "private_working_set",
                                            "quick",
