@@ -58,22 +58,6 @@ struct Place {
     PointF point(float x, float y) const { return PointF{x * s, (y - lift) * s}; }
 };
 
-// The image scaled to fit the box, keeping its shape, centred.
-RectF fit_into(const graphics::PixelImage& image, const RectF& box) {
-    if (image.width <= 0 || image.height <= 0) {
-        return box;
-    }
-    const float bw = box.right - box.left;
-    const float bh = box.bottom - box.top;
-    const float k =
-        std::min(bw / static_cast<float>(image.width), bh / static_cast<float>(image.height));
-    const float w = static_cast<float>(image.width) * k;
-    const float h = static_cast<float>(image.height) * k;
-    const float x = box.left + (bw - w) / 2;
-    const float y = box.top + (bh - h) / 2;
-    return RectF{x, y, x + w, y + h};
-}
-
 }  // namespace
 
 bool set_media_card_texts(MediaCardView& view, std::string_view title, std::string_view artist) {
@@ -161,7 +145,8 @@ void paint_media_card(graphics::Canvas& canvas, const MediaCardView& view,
     const MediaCardFormats formats = media_card_formats(look.scale);
 
     if (look.icon) {
-        canvas.draw_image(look.icon, fit_into(*look.icon, at.rect(kIconBox)), 4 * fs);
+        canvas.draw_image(look.icon, graphics::fit_image_into(*look.icon, at.rect(kIconBox)),
+                          4 * fs);
     } else {
         graphics::draw_glyph(canvas, glyphs.note, at.point(23.5f, 25.5f), 13 * fs, p.secondary,
                              1.15f * fs);
@@ -177,7 +162,8 @@ void paint_media_card(graphics::Canvas& canvas, const MediaCardView& view,
 
     canvas.fill_rounded_rect(at.rect(kCoverBox), 9 * fs, p.ink(12, 19));
     if (look.cover) {
-        canvas.draw_image(look.cover, fit_into(*look.cover, at.rect(kCoverBox)), 9 * fs);
+        canvas.draw_image(look.cover, graphics::fit_image_into(*look.cover, at.rect(kCoverBox)),
+                          9 * fs);
     } else {
         graphics::draw_glyph(canvas, glyphs.note, at.point(230, 56), 25 * fs, p.secondary,
                              1.6f * fs);

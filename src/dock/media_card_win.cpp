@@ -9,20 +9,6 @@
 namespace vellora::dock {
 namespace {
 
-// The visible part of the icon; the whole icon when that cannot be cut out; none otherwise.
-graphics::ImageRef icon_image(HICON icon) {
-    if (icon == nullptr) {
-        return nullptr;
-    }
-    if (auto cropped = graphics::icon_to_bitmap(icon); cropped.ok() && cropped->image) {
-        return cropped->image;
-    }
-    if (auto analysed = graphics::analyse_icon_bitmap(icon); analysed.ok()) {
-        return analysed->image;
-    }
-    return nullptr;
-}
-
 bool window_has_capture(const MediaCard& card) {
     const HWND window = card.popup.content_window();
     return window != nullptr && GetCapture() == window;
@@ -54,7 +40,7 @@ bool take_content(MediaCard& card, const MediaCardInput& input, bool force) {
     }
     if (force || input.icon != card.icon_handle) {
         card.icon_handle = input.icon;
-        card.icon = icon_image(input.icon);
+        card.icon = graphics::visible_icon_image(input.icon);
         changed = true;
     }
     return changed;

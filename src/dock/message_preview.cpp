@@ -64,22 +64,6 @@ std::string first_character(std::string_view name) {
     return std::string(name.substr(0, len));
 }
 
-// The image scaled to fit the box, keeping its shape, centred.
-RectF fit_into(const graphics::PixelImage& image, const RectF& box) {
-    if (image.width <= 0 || image.height <= 0) {
-        return box;
-    }
-    const float bw = box.right - box.left;
-    const float bh = box.bottom - box.top;
-    const float k =
-        std::min(bw / static_cast<float>(image.width), bh / static_cast<float>(image.height));
-    const float w = static_cast<float>(image.width) * k;
-    const float h = static_cast<float>(image.height) * k;
-    const float x = box.left + (bw - w) / 2;
-    const float y = box.top + (bh - h) / 2;
-    return RectF{x, y, x + w, y + h};
-}
-
 }  // namespace
 
 std::string message_preview_text(const NoticeState& notice) {
@@ -221,7 +205,7 @@ void paint_message_preview(graphics::Canvas& canvas, const MessagePreviewContent
 
     const RectF icon_box{14, 14, 50, 50};
     if (look.icon) {
-        canvas.draw_image(look.icon, fit_into(*look.icon, px(icon_box, s)), 9 * fs);
+        canvas.draw_image(look.icon, graphics::fit_image_into(*look.icon, px(icon_box, s)), 9 * fs);
     } else {
         canvas.fill_rounded_rect(px(icon_box, s), 9 * fs, p.ink(16, 22));
         canvas.draw_text(first_character(content.name), px(icon_box, s), formats.button, p.title);

@@ -8,20 +8,6 @@
 namespace vellora::dock {
 namespace {
 
-// The visible part of the icon; the whole icon when that cannot be cut out; none otherwise.
-graphics::ImageRef icon_image(HICON icon) {
-    if (icon == nullptr) {
-        return nullptr;
-    }
-    if (auto cropped = graphics::icon_to_bitmap(icon); cropped.ok() && cropped->image) {
-        return cropped->image;
-    }
-    if (auto analysed = graphics::analyse_icon_bitmap(icon); analysed.ok()) {
-        return analysed->image;
-    }
-    return nullptr;
-}
-
 bool window_has_capture(const MessagePreview& preview) {
     const HWND window = preview.popup.content_window();
     return window != nullptr && GetCapture() == window;
@@ -53,7 +39,7 @@ Result<MessagePreview> create_message_preview(PixelPoint anchor, const PixelRect
     popup->set_position(placed.position);
     MessagePreview preview(std::move(*popup),
                            message_preview_content(std::move(name), std::move(id), notice),
-                           icon_image(icon));
+                           graphics::visible_icon_image(icon));
     VELLORA_TRY(paint_message_preview(preview, system_clock().now()));
     return preview;
 }

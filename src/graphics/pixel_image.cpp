@@ -1,5 +1,6 @@
 #include "graphics/pixel_image.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -18,6 +19,21 @@ ImageRef make_pixel_image(std::int32_t width, std::int32_t height,
     image->pixels = std::move(pixels);
     image->id = next_id.fetch_add(1, std::memory_order_relaxed);
     return image;
+}
+
+RectF fit_image_into(const PixelImage& image, const RectF& box) {
+    if (image.width <= 0 || image.height <= 0) {
+        return box;
+    }
+    const float bw = box.right - box.left;
+    const float bh = box.bottom - box.top;
+    const float k =
+        std::min(bw / static_cast<float>(image.width), bh / static_cast<float>(image.height));
+    const float w = static_cast<float>(image.width) * k;
+    const float h = static_cast<float>(image.height) * k;
+    const float x = box.left + (bw - w) / 2;
+    const float y = box.top + (bh - h) / 2;
+    return RectF{x, y, x + w, y + h};
 }
 
 }  // namespace vellora::graphics

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/geometry.hpp"
+
 namespace vellora::graphics {
 
 // One pixel: blue in bits 0..7, green 8..15, red 16..23, alpha 24..31 (memory order B, G, R, A),
@@ -49,5 +51,8 @@ using ImageRef = std::shared_ptr<const PixelImage>;
 // size or a pixel count that does not match gives null.
 ImageRef make_pixel_image(std::int32_t width, std::int32_t height,
                           std::vector<PremultipliedBgra> pixels);
+
+// The image scaled to fit the box, keeping its shape, centred; the box itself for an empty image.
+RectF fit_image_into(const PixelImage& image, const RectF& box);
 
 }  // namespace vellora::graphics

@@ -241,4 +241,17 @@ Result<AnalysedIcon> analyse_icon_bitmap(HICON icon) noexcept {
     return analysed;
 }
 
+ImageRef visible_icon_image(HICON icon) noexcept {
+    if (icon == nullptr) {
+        return nullptr;
+    }
+    if (auto cropped = icon_to_bitmap(icon); cropped.ok() && cropped->image) {
+        return cropped->image;
+    }
+    if (auto analysed = analyse_icon_bitmap(icon); analysed.ok()) {
+        return analysed->image;
+    }
+    return nullptr;
+}
+
 }  // namespace vellora::graphics

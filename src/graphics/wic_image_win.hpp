@@ -60,4 +60,7 @@ struct AnalysedIcon {
 };
 Result<AnalysedIcon> analyse_icon_bitmap(HICON icon) noexcept;
 
+// The visible part of the icon; the whole icon when that cannot be cut out; none otherwise.
+ImageRef visible_icon_image(HICON icon) noexcept;
+
 }  // namespace vellora::graphics

@@ -7,11 +7,14 @@
 #include <optional>
 
 #include "app_runtime/instance_guard_win.hpp"
+#include "appearance/settings_locations_win.hpp"
 #include "base/win_error_win.hpp"
+#include "dock/dock_start.hpp"
 #include "dock/run_dock_win.hpp"
 #include "main/app_start.hpp"
 #include "main/lighting_modes.hpp"
 #include "media_control/player_hold_win.hpp"
+#include "media_control/product_media_win.hpp"
 #include "platform/win/optional_api_win.hpp"
 #include "prototype_harness/prototype_harness_win.hpp"
 #include "quick_devices/wifi_win.hpp"
@@ -40,6 +43,11 @@ Result<std::string> run_dock(const RunOptions& options,
         dock.settings_page = static_cast<std::uint8_t>(*options.settings_page);
     }
     dock.seconds = options.seconds;
+    dock.start_media_workers =
+        [folder = dock::dock_data_folder(options.data_dir,
+                                         appearance::local_app_data_from_environment())] {
+            return media_control::start_product_media_workers(folder);
+        };
     if (guard) {
         dock.quit_event = guard->quit_event.get();
     }
