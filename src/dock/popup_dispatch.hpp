@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "quick_controls/quick_page.hpp"
 #include "shell/dock_item.hpp"
 
 namespace vellora::dock {
@@ -24,17 +25,8 @@ enum class PopupTarget : std::uint8_t {
     status_panel,
 };
 
-// The quick-controls pages a popup text can open.
-enum class QuickPage : std::uint8_t {
-    Overview = 0,
-    Editor = 1,
-    Wifi = 2,
-    Bluetooth = 3,
-    Audio = 4,
-    Background = 5,
-    Lighting = 6,
-    Dock = 7,
-};
+// The quick-controls pages are the panel's own.
+using quick_controls::QuickPage;
 
 enum class StatusPanelKind : std::uint8_t { Calendar = 0, Notifications = 1 };
 

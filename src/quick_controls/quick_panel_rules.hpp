@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-namespace vellora::quick_controls {
+#include "quick_controls/quick_page.hpp"
 
-inline constexpr std::uint32_t kVolumeTileBit = 0x40;
+namespace vellora::quick_controls {
 
 struct WifiRowFacts {
     bool is_wifi_row = false;
