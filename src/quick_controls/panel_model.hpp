@@ -22,6 +22,7 @@
 #include "lighting/discovery/lamp_listing.hpp"
 #include "lighting/lamp_jobs.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
+#include "quick_controls/panel_regions.hpp"
 #include "quick_controls/quick_page.hpp"
 #include "quick_devices/bluetooth.hpp"
 #include "quick_devices/volume.hpp"
@@ -176,6 +177,12 @@ struct QuickControlsPanel {
     Instant next_refresh{};
     Instant last_tick{};
     std::optional<Instant> lamp_read_back{};
+
+    // What the last paint recorded, and the regions under the pointer, pressed and dragged.
+    std::vector<PanelHitRegion> regions;
+    std::optional<PanelHitRegion> hovered;
+    std::optional<PanelHitRegion> pressed;
+    std::optional<PanelHitRegion> dragged;
 
     // Switch knob positions (0..1) by control key.
     std::map<std::uint32_t, float> knobs;
