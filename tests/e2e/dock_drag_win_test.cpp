@@ -56,7 +56,9 @@ TEST(DockDrag, APinDraggedPastTheLastPinMovesToTheEndOfThePinsFile) {
     send_mouse(MOUSEEVENTF_LEFTDOWN);
     std::this_thread::sleep_for(150ms);
     const POINT from = slot_centre(2);
-    const POINT to{slot_centre(4).x + 8, slot_centre(4).y};
+    // Well past the last pin's centre but still over it: the drop goes after it even when the
+    // bar's layout settles a few pixels away from the one worked out above.
+    const POINT to{slot_centre(4).x + 14, slot_centre(4).y};
     for (int step = 1; step <= 8; ++step) {
         move_to(POINT{from.x + (to.x - from.x) * step / 8, from.y});
     }
