@@ -256,6 +256,9 @@ PanelResult pin_selected(QuickControlsPanel& panel, PanelInputHost& host, bool p
 }
 
 PanelResult open_page(QuickControlsPanel& panel, PanelInputHost& host, std::uint32_t page) {
+    if (page > static_cast<std::uint32_t>(QuickPage::Dock)) {
+        return panel_result::None{};
+    }
     end_text_entry(panel, host);
     host.leave_lighting_views();
     change_quick_page(panel, static_cast<QuickPage>(page));
@@ -483,6 +486,21 @@ SecretBuffer hand_over_password(QuickControlsPanel& panel, PanelInputHost& host)
     return password;
 }
 
+SecretBuffer password_field_units(const QuickControlsPanel& panel) {
+    SecretBuffer units;
+    const std::string_view typed = panel.text.view();
+    const std::size_t shown =
+        panel.show_password ? typed.size() : std::min(typed.size(), kMaskedPasswordMax);
+    units.reserve(shown * sizeof(char16_t));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char16_t unit = panel.show_password
+                                  ? static_cast<char16_t>(static_cast<unsigned char>(typed[i]))
+                                  : kPasswordMask;
+        units.append(&unit, sizeof unit);
+    }
+    return units;
+}
+
 void set_panel_volume(QuickControlsPanel& panel, PanelInputHost& host, float level) {
     if (panel.devices.muted == kStateUnknown) {
         return;
@@ -557,12 +575,11 @@ PanelResult on_quick_controls_click(QuickControlsPanel& panel, PanelInputHost& h
     if (panel.dragged) {
         const PanelHitRegion dragged = *panel.dragged;
         PanelResult result = on_quick_controls_mouse_move(panel, host, screen);
-        if (!std::holds_alternative<panel_result::Failed>(result)) {
-            if (kind_is(dragged, PanelKind::DockControlSlider)) {
-                result = panel_result::DockControls{panel.controls};
-            } else {
-                host.lighting_drag_end(dragged);
-            }
+        if (!kind_is(dragged, PanelKind::DockControlSlider)) {
+            // The lamp keeps the value it was dragged to even when the last paint failed.
+            host.lighting_drag_end(dragged);
+        } else if (!std::holds_alternative<panel_result::Failed>(result)) {
+            result = panel_result::DockControls{panel.controls};
         }
         // A failed paint still ends the drag: the pointer is up either way.
         end_drag(panel, host);

@@ -151,6 +151,13 @@ void set_panel_volume(QuickControlsPanel& panel, PanelInputHost& host, float lev
 // is made), the panel keeps a fresh empty one, and text entry ends.
 SecretBuffer hand_over_password(QuickControlsPanel& panel, PanelInputHost& host);
 
+// What the password box draws for the typed bytes, as UTF-16 code units (two bytes each, in the
+// machine's order): the password itself when it is shown, else one mask character per byte, at
+// most `kMaskedPasswordMax`. Shown in clear it is as secret as the password, so it wipes itself.
+inline constexpr char16_t kPasswordMask = u'\u25CF';
+inline constexpr std::size_t kMaskedPasswordMax = 22;
+SecretBuffer password_field_units(const QuickControlsPanel& panel);
+
 // The HEX field's text as a colour: six hexadecimal digits after any leading "#".
 std::optional<std::uint32_t> parse_hex_color(std::string_view text) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -299,6 +300,13 @@ TEST(PanelInputClick, OpeningAPageResetsTheListAndEntry) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"return_focus 4660", "leave_lighting",
                                                     "refresh", "relayout"}));
 
+    // A page byte no page has is ignored.
+    host.calls.clear();
+    panel.regions[0].small = 200;
+    (void)click(panel, host, 10, 10);
+    EXPECT_EQ(panel.page, QuickPage::Audio);
+    EXPECT_TRUE(host.calls.empty());
+
     host.relayout_fails = true;
     panel.regions[0].small = static_cast<std::uint32_t>(QuickPage::Wifi);
     EXPECT_EQ(click(panel, host, 10, 10), PanelResult{panel_result::Failed{kEInvalidArg}});
@@ -540,6 +548,16 @@ TEST(PanelInputLighting, SliderDragsAreHandedOverAndCommittedOnRelease) {
     (void)click(panel, host, 10, 210);
     ASSERT_EQ(host.lighting_clicks.size(), 1U);
     EXPECT_EQ(host.lighting_clicks[0].small, 0xFF0000U);
+
+    // A failed paint at the release still hands the value over and ends the drag.
+    host.calls.clear();
+    (void)on_quick_controls_button_down(panel, host, host.at(120, 110));
+    host.paint_fails = true;
+    EXPECT_EQ(on_quick_controls_click(panel, host, host.at(130, 110)),
+              PanelResult{panel_result::Failed{kEOutOfMemory}});
+    EXPECT_TRUE(host.called("lighting_drag_end 9"));
+    EXPECT_FALSE(panel.dragged);
+    EXPECT_FALSE(host.captured);
 }
 
 TEST(PanelInputWheel, ListScrollStaysWithinTheRows) {
@@ -661,6 +679,34 @@ TEST(PanelInputText, EnterConnectsAndRevealRestartsTheCaret) {
     EXPECT_TRUE(panel.text.empty());
     EXPECT_FALSE(panel.show_password);
     EXPECT_FALSE(panel.focus_held);
+}
+
+TEST(PanelInputText, PasswordBoxUnits) {
+    struct Case {
+        std::string typed;
+        bool shown;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", false, u""},
+        {"ab1", false, u"\u25CF\u25CF\u25CF"},
+        {"ab1", true, u"ab1"},
+        {std::string(30, 'x'), false, std::u16string(kMaskedPasswordMax, kPasswordMask)},
+        {std::string(30, 'x'), true, std::u16string(30, u'x')},
+    };
+    for (const Case& c : cases) {
+        const FakeHost host;
+        QuickControlsPanel panel = make_panel(host, QuickPage::Wifi);
+        panel.text.append(c.typed);
+        panel.show_password = c.shown;
+        const SecretBuffer units = password_field_units(panel);
+        ASSERT_EQ(units.size() % sizeof(char16_t), 0U);
+        std::u16string drawn(units.size() / sizeof(char16_t), u'\0');
+        if (!units.empty()) {
+            std::memcpy(drawn.data(), units.data(), units.size());
+        }
+        EXPECT_EQ(drawn, c.expected) << c.typed << " shown " << c.shown;
+    }
 }
 
 TEST(PanelInputText, HexEntry) {
