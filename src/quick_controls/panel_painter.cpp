@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "quick_controls/list_pages_painter.hpp"
@@ -589,6 +590,83 @@ void draw_panel_icon(const PanelIcons* icons, PanelIcon name, PanelPaint& p, Poi
                          static_cast<float>(1.3 * s));
 }
 
+void draw_color_bar_thumb(PanelPaint& p, float cy, float value) {
+    const float x = 25 + 284 * slider_fraction(value, 0, 1);
+    p.fill(RectF{x - 6.5F, cy - 5.5F, x + 6.5F, cy + 7.5F}, 6.5, pack_rgba(0, 0, 0, 52));
+    p.fill(RectF{x - 6.5F, cy - 6.5F, x + 6.5F, cy + 6.5F}, 6.5, pack_rgba(255, 255, 255));
+}
+
+Result<void> fill_gradient_rounded_rect(PanelPaint& p, const RectF& rect,
+                                        const std::vector<graphics::GradientStop>& stops,
+                                        bool vertical, float radius) {
+    const PointF start{rect.left, rect.top};
+    const PointF end = vertical ? PointF{rect.left, rect.bottom} : PointF{rect.right, rect.top};
+    const graphics::Brush brush =
+        graphics::linear_gradient(p.space().to_pixels(start), p.space().to_pixels(end), stops);
+    p.canvas().fill_rounded_rect(p.space().to_pixels(rect), p.space().length(radius), brush);
+    return p.canvas().status();
+}
+
+std::uint32_t hue_to_rgb(float hue) noexcept {
+    double h = std::isfinite(hue) ? std::fmod(static_cast<double>(hue), 360.0) : 0.0;
+    if (h < 0) {
+        h += 360;
+    }
+    const double s = h / 60;
+    const double x = 1 - std::abs(std::fmod(s, 2.0) - 1);
+    double r = 1;
+    double g = 0;
+    double b = x;
+    switch (static_cast<int>(std::floor(s))) {
+        case 0:
+            r = 1, g = x, b = 0;
+            break;
+        case 1:
+            r = x, g = 1, b = 0;
+            break;
+        case 2:
+            r = 0, g = 1, b = x;
+            break;
+        case 3:
+            r = 0, g = x, b = 1;
+            break;
+        case 4:
+            r = x, g = 0, b = 1;
+            break;
+        default:
+            break;
+    }
+    auto byte = [](double c) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(c * 255), 0L, 255L));
+    };
+    return byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+Hsv rgb_to_hsv(std::uint32_t rgb) noexcept {
+    const double r = ((rgb >> 16) & 0xFF) / 255.0;
+    const double g = ((rgb >> 8) & 0xFF) / 255.0;
+    const double b = (rgb & 0xFF) / 255.0;
+    const double mx = std::max({r, g, b});
+    const double mn = std::min({r, g, b});
+    const double delta = mx - mn;
+    double hue = 0;
+    if (delta > 0) {
+        if (mx == r) {
+            hue = (g - b) / delta;
+        } else if (mx == g) {
+            hue = (b - r) / delta + 2;
+        } else {
+            hue = (r - g) / delta + 4;
+        }
+    }
+    hue = std::fmod(hue * 60, 360.0);
+    if (hue < 0) {
+        hue += 360;
+    }
+    return Hsv{static_cast<float>(hue), static_cast<float>(mx > 0 ? delta / mx : 0.0),
+               static_cast<float>(mx)};
+}
+
 std::string_view radio_state_text(std::uint8_t state) noexcept {
     switch (state) {
         case kStateOff:
@@ -605,6 +683,20 @@ std::string wifi_status_text(const DeviceStatus& status) {
         return *status.wifi_name;
     }
     return std::string(radio_state_text(status.wifi_radio));
+}
+
+std::string brightness_status_text(bool has_value, std::uint32_t value) {
+    return has_value ? "亮度 " + std::to_string(value) + "%" : std::string("已开启");
+}
+
+std::optional<std::string> first_connected_row_name(const std::vector<PanelRow>& rows) {
+    for (const PanelRow& row : rows) {
+        const auto* n = std::get_if<quick_devices::WifiNetwork>(&row);
+        if (n != nullptr && n->connected) {
+            return n->name;
+        }
+    }
+    return std::nullopt;
 }
 
 void ensure_knob_keys(QuickControlsPanel& panel, const LightingOverview& lighting) {

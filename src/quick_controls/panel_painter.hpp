@@ -122,8 +122,27 @@ Result<void> draw_panel_slider(PanelPaint& p, float x0, float x1, float cy, floa
 void draw_panel_icon(const PanelIcons* icons, PanelIcon name, PanelPaint& p,
                      graphics::PointF centre, float size, graphics::PackedColor color);
 
+// The lighting page's colour-bar thumb at the value's place along the bar.
+void draw_color_bar_thumb(PanelPaint& p, float cy, float value);
+// A gradient fill down (vertical) or across the rectangle; fails when the brush cannot be made.
+Result<void> fill_gradient_rounded_rect(PanelPaint& p, const graphics::RectF& rect,
+                                        const std::vector<graphics::GradientStop>& stops,
+                                        bool vertical, float radius);
+
+// Colours as 0xRRGGBB. Any hue is accepted and wrapped into 0..360.
+std::uint32_t hue_to_rgb(float hue) noexcept;
+struct Hsv {
+    float hue = 0;  // degrees, 0..360
+    float saturation = 0;
+    float value = 0;
+};
+Hsv rgb_to_hsv(std::uint32_t rgb) noexcept;
+
 std::string_view radio_state_text(std::uint8_t state) noexcept;
 std::string wifi_status_text(const DeviceStatus& status);
+std::string brightness_status_text(bool has_value, std::uint32_t value);
+// The connected network among the rows, which names the Wi-Fi when a list arrives.
+std::optional<std::string> first_connected_row_name(const std::vector<PanelRow>& rows);
 
 // The switch keys: the tile bits for the Overview's switches, 1000 + bit for the Editor's.
 inline constexpr std::uint32_t kEditorKnobBase = 1000;

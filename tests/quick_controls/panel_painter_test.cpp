@@ -412,6 +412,78 @@ TEST(PanelPainter, StatusTexts) {
     EXPECT_EQ(wifi_status_text(d), "已开启");
 }
 
+TEST(PanelPainter, ColourConversions) {
+    struct Hue {
+        float hue;
+        std::uint32_t rgb;
+    };
+    const Hue hues[] = {{0, 0xFF0000},        {120, 0x00FF00}, {240, 0x0000FF},
+                        {-60, 0xFF00FF},      {300, 0xFF00FF}, {360, 0xFF0000},
+                        {720 + 60, 0xFFFF00}, {30, 0xFF8000},  {kNaN, 0xFF0000}};
+    for (const Hue& h : hues) {
+        EXPECT_EQ(hue_to_rgb(h.hue), h.rgb) << h.hue;
+    }
+    struct Back {
+        std::uint32_t rgb;
+        Hsv hsv;
+    };
+    const Back backs[] = {
+        {0x000000, {0, 0, 0}},
+        {0xFFFFFF, {0, 0, 1}},
+        {0xFF0000, {0, 1, 1}},
+        {0x00FF00, {120, 1, 1}},
+        {0x0000FF, {240, 1, 1}},
+        {0xFF00FF, {300, 1, 1}},
+        {0x808080, {0, 0, 128 / 255.0F}},
+    };
+    for (const Back& b : backs) {
+        SCOPED_TRACE(b.rgb);
+        const Hsv got = rgb_to_hsv(b.rgb);
+        EXPECT_NEAR(got.hue, b.hsv.hue, 1e-4);
+        EXPECT_NEAR(got.saturation, b.hsv.saturation, 1e-6);
+        EXPECT_NEAR(got.value, b.hsv.value, 1e-6);
+    }
+}
+
+TEST(PanelPainter, ColourBarThumbAndGradientFill) {
+    QuickControlsPanel panel = panel_on(QuickPage::Lighting);
+    PanelPaintInput in = input_for(panel);
+    for (const auto& [value, x] : {std::pair{0.0F, 25.0F}, std::pair{1.0F, 309.0F},
+                                   std::pair{2.0F, 309.0F}, std::pair{kNaN, 25.0F}}) {
+        RecordingCanvas canvas;
+        PanelPaint p(canvas, panel, in);
+        draw_color_bar_thumb(p, 100, value);
+        const auto rects = canvas.ops<RectOp>();
+        ASSERT_EQ(rects.size(), 2U);
+        EXPECT_FLOAT_EQ((rects[1].rect.left + rects[1].rect.right) / 2, x);
+        EXPECT_EQ(solid(rects[0].brush), rgba(0, 0, 0, 52));
+    }
+    RecordingCanvas canvas;
+    PanelPaint p(canvas, panel, in);
+    const std::vector<graphics::GradientStop> stops{{0, 255, 0, 0, 255}, {1, 0, 0, 255, 255}};
+    ASSERT_TRUE(fill_gradient_rounded_rect(p, RectF{10, 20, 110, 40}, stops, true, 4).ok());
+    const auto g = std::get<graphics::LinearGradient>(canvas.ops<RectOp>()[0].brush.paint);
+    EXPECT_EQ(g.start, (graphics::PointF{10, 20}));
+    EXPECT_EQ(g.end, (graphics::PointF{10, 40}));
+    EXPECT_EQ(g.stops, stops);
+    canvas.fail(Error{kEFail, "no brush"});
+    EXPECT_FALSE(fill_gradient_rounded_rect(p, RectF{10, 20, 110, 40}, stops, false, 4).ok());
+}
+
+TEST(PanelPainter, BrightnessTextAndConnectedRowName) {
+    EXPECT_EQ(brightness_status_text(true, 40), "亮度 40%");
+    EXPECT_EQ(brightness_status_text(false, 40), "已开启");
+    quick_devices::WifiNetwork a;
+    a.name = "A";
+    quick_devices::WifiNetwork b;
+    b.name = "B";
+    b.connected = true;
+    quick_devices::WifiNetwork c = b;
+    c.name = "C";
+    EXPECT_EQ(first_connected_row_name({PanelRow{a}, PanelRow{b}, PanelRow{c}}), "B");
+    EXPECT_EQ(first_connected_row_name({PanelRow{a}, PanelRow{appearance::App{}}}), std::nullopt);
+}
+
 TEST(PanelPainter, ThemeColoursOfTitleCardAndPill) {
     struct Case {
         bool light;
