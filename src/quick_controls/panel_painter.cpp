@@ -729,12 +729,7 @@ Result<void> paint_quick_controls(graphics::Canvas& canvas, QuickControlsPanel& 
         VELLORA_TRY(paint_lighting_content(p));
         return canvas.status();
     }
-    windowing::PopupLook look;
-    look.width = panel.frame.width;
-    look.height = panel.frame.height;
-    look.scale = panel.frame.scale;
-    look.light = input.light;
-    windowing::paint_popup_background(canvas, look);
+    // The plate under the content is the popup frame's own.
     VELLORA_TRY(canvas.status());
     ensure_knob_keys(panel, input.lighting);
     paint_header(p);

@@ -149,7 +149,8 @@ inline constexpr std::uint32_t kEditorKnobBase = 1000;
 // Adds the keys a paint reads that are missing, at their states' resting positions.
 void ensure_knob_keys(QuickControlsPanel& panel, const LightingOverview& lighting);
 
-// One whole frame: plate (popup) or hosted background, header, page content, footer. The
+// One whole frame's content, drawn inside the popup's frame (which lays the plate first): the
+// header, the page and the footer; hosted, the lighting page over the hosted background. The
 // region list is replaced; on an error it holds what was recorded so far.
 Result<void> paint_quick_controls(graphics::Canvas& canvas, QuickControlsPanel& panel,
                                   const PanelPaintInput& input);
