@@ -434,13 +434,6 @@ PanelPoint panel_point(const QuickControlsPanel& panel, PixelPoint window_origin
     return p;
 }
 
-float slider_fraction(double value, double lo, double hi) noexcept {
-    if (!(hi > lo) || std::isnan(value)) {
-        return 0.0F;
-    }
-    return static_cast<float>(std::clamp((value - lo) / (hi - lo), 0.0, 1.0));
-}
-
 std::optional<std::uint32_t> parse_hex_color(std::string_view text) noexcept {
     while (!text.empty() && text.front() == '#') {
         text.remove_prefix(1);

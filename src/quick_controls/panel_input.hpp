@@ -14,6 +14,7 @@
 #include "base/error.hpp"
 #include "base/geometry.hpp"
 #include "base/secret_buffer.hpp"
+#include "quick_controls/panel_layout.hpp"
 #include "quick_controls/panel_model.hpp"
 #include "quick_controls/panel_regions.hpp"
 
@@ -115,9 +116,6 @@ struct PanelPoint {
 
 PanelPoint panel_point(const QuickControlsPanel& panel, PixelPoint window_origin,
                        PixelPoint screen) noexcept;
-
-// Where `value` sits between `lo` and `hi`, 0..1; an empty or inverted range, or a NaN, is 0.
-float slider_fraction(double value, double lo, double hi) noexcept;
 
 // Two clicks on the same row at most this far apart make a double click.
 inline constexpr Duration kDoubleClickTime = std::chrono::milliseconds(420);

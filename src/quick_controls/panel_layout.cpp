@@ -160,4 +160,12 @@ bool quick_controls_contains(const QuickControlsPanel& panel, PixelPoint window_
     return windowing::popup_dip_point_inside(dip, panel.frame.width, panel.frame.height, hosted);
 }
 
+float slider_fraction(double value, double lo, double hi) noexcept {
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span) || std::isnan(value)) {
+        return 0.0F;
+    }
+    return static_cast<float>(std::clamp((value - lo) / span, 0.0, 1.0));
+}
+
 }  // namespace vellora::quick_controls

@@ -84,4 +84,8 @@ Result<void> relayout_quick_controls(QuickControlsPanel& panel, const LightingLa
 bool quick_controls_contains(const QuickControlsPanel& panel, PixelPoint window_origin,
                              PixelPoint screen) noexcept;
 
+// Where `value` sits in a slider's range, 0..1: an empty or inverted range, or a value that is
+// not a number, gives 0, so a thumb is never placed at an infinite or undefined coordinate.
+float slider_fraction(double value, double lo, double hi) noexcept;
+
 }  // namespace vellora::quick_controls

@@ -484,18 +484,6 @@ bool PanelPaint::pressed(const PanelHitRegion& region) const noexcept {
     return panel_.pressed && panel_target_eq(*panel_.pressed, region);
 }
 
-float slider_fraction(double value, double minimum, double maximum) noexcept {
-    const double span = maximum - minimum;
-    if (!(span > 0) || !std::isfinite(span)) {
-        return 0.0F;
-    }
-    const double f = (value - minimum) / span;
-    if (!(f > 0)) {
-        return 0.0F;
-    }
-    return static_cast<float>(std::min(f, 1.0));
-}
-
 void draw_hover_highlight(PanelPaint& p, const RectF& rect, bool hovered, bool pressed) {
     if (!hovered && !pressed) {
         return;

@@ -17,6 +17,7 @@
 #include "graphics/color.hpp"
 #include "graphics/glyph_geometry.hpp"
 #include "graphics/text_format.hpp"
+#include "quick_controls/panel_layout.hpp"
 #include "quick_controls/panel_model.hpp"
 #include "windowing/popup_painter.hpp"
 
@@ -107,9 +108,6 @@ class PanelPaint {
     const PanelPaintInput& input_;
     windowing::PopupSpace space_;
 };
-
-// A fraction of a value range, 0..1; an empty range or a value that is not a number gives 0.
-float slider_fraction(double value, double minimum, double maximum) noexcept;
 
 void draw_hover_highlight(PanelPaint& p, const graphics::RectF& rect, bool hovered, bool pressed);
 // A 36 x 20 DIP toggle; state 0 off, 1 on, 2 unavailable; t the knob position 0..1.
