@@ -366,6 +366,9 @@ LightingEffect lighting_click(QuickControlsPanel& panel, const PanelHitRegion& t
             }
             return LightingEffect::repaint;
         case LightingTag::Tab:
+            if (target.small > static_cast<std::uint8_t>(LightingTab::Mine)) {
+                return LightingEffect::none;
+            }
             page.tab = static_cast<std::uint8_t>(target.small);
             page.recipe_scroll = 0;
             page.editor.reset();

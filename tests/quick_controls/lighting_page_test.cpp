@@ -462,6 +462,9 @@ TEST_F(LightingPageTest, TextEntryEndsOnEveryClickButTheHexField) {
     EXPECT_EQ(actions.calls, (std::vector<Call>{{"take focus", ""}}));
 
     click(LightingTag::Tab, 1);
+    EXPECT_EQ(panel.lighting.tab, 1);
+    EXPECT_EQ(click(LightingTag::Tab, 4), LightingEffect::none);  // no such tab
+    EXPECT_EQ(panel.lighting.tab, 1);
     EXPECT_TRUE(panel.text.empty());
     EXPECT_FALSE(panel.lighting.hex_active);
     EXPECT_FALSE(panel.focus_held);
@@ -628,6 +631,7 @@ TEST_F(LightingPageTest, EditorSaveTryAndRemoveThroughTheStore) {
     ASSERT_TRUE(panel.lighting.editor);
     click(LightingTag::EditorField, 0, 3);
     editor_type_char(*panel.lighting.editor, u'x');  // a letter never reaches a number field
+    EXPECT_EQ(panel.lighting.editor->texts[3], u"40");
     panel.lighting.editor->texts[3] = u"";
     click(LightingTag::EditorSave);
     EXPECT_EQ(panel.status, "请检查亮度、色温和周期。");
