@@ -22,6 +22,7 @@
 #include "lighting/discovery/lamp_listing.hpp"
 #include "lighting/lamp_jobs.hpp"
 #include "lighting/recipes/recipe_runs.hpp"
+#include "quick_controls/lighting_page_model.hpp"
 #include "quick_controls/panel_regions.hpp"
 #include "quick_controls/quick_page.hpp"
 #include "quick_devices/bluetooth.hpp"
@@ -208,6 +209,8 @@ struct QuickControlsPanel {
     QuickControlsMasks masks;
     std::uint8_t lamp_power_request = kNoPowerRequest;
     QuickPage page = QuickPage::Overview;
+
+    LightingPage lighting;
 };
 
 // The record a new panel starts as: masks from the preferences, no rows, no jobs, the first
