@@ -327,6 +327,70 @@ Result<bool> take_login_events(QuickControlsPanel& panel, PanelTickPort& port) {
     return any;
 }
 
+bool watch_lamp_controllers(QuickControlsPanel& panel, PanelTickPort& port, Instant now) {
+    LightingPage& page = panel.lighting;
+    const std::size_t lamps = saved_lamps(panel);
+    const bool watched = (panel.page == QuickPage::Overview &&
+                          quick_control_shown(panel.masks, kLightingTileBit) && lamps == 2) ||
+                         (panel.page == QuickPage::Lighting && lamps >= 2);
+    if (!watched) {
+        return false;
+    }
+    bool changed = false;
+    for (ControllerEntry& entry : page.controllers) {
+        if (!entry.controller) {
+            continue;
+        }
+        const std::uint64_t counter = port.refresh_controller(*entry.controller, false);
+        changed |= counter != entry.counter;
+        entry.counter = counter;
+    }
+    if (!changed || panel.dragged || panel.action.busy() || panel.page != QuickPage::Lighting ||
+        !page.detail || !page.lamp) {
+        return changed;
+    }
+    const std::string lamp_id = page.lamp->device.id;
+    for (const ControllerEntry& entry : page.controllers) {
+        if (!entry.controller || entry.controller->device.id != lamp_id) {
+            continue;
+        }
+        const lighting::ControllerSnapshot snapshot = snapshot_lamp_controller(*entry.controller);
+        if (snapshot.lamp) {
+            take_lamp_read(page, lighting::LampResult(*snapshot.lamp), now);
+        }
+        if (snapshot.last_error) {
+            set_status(panel, snapshot.last_error);
+            if (!snapshot.ready) {
+                take_lamp_read(page, Error::message_only(*snapshot.last_error), now);
+            }
+        } else {
+            set_status(panel,
+                       snapshot.pending ? std::optional<std::string>(kSyncingText) : std::nullopt);
+            if (!snapshot.ready) {
+                take_lamp_read(page, Error::message_only(std::string(kLampOfflineText)), now);
+            }
+        }
+        break;
+    }
+    return changed;
+}
+
+bool settle_hover_and_press(QuickControlsPanel& panel, bool cursor_inside, bool left_button_down) {
+    if (panel.dragged || panel.endpoint_volume_held) {
+        return false;
+    }
+    bool cleared = false;
+    if (panel.hovered && !cursor_inside) {
+        panel.hovered.reset();
+        cleared = true;
+    }
+    if (panel.pressed && !left_button_down && !panel.hovered) {
+        panel.pressed.reset();
+        cleared = true;
+    }
+    return cleared;
+}
+
 std::optional<float> knob_target(const QuickControlsPanel& panel, std::uint32_t key) {
     const auto on = [](bool value) { return value ? 1.0F : 0.0F; };
     switch (key) {
@@ -398,6 +462,7 @@ bool update_caret(QuickControlsPanel& panel, Instant now) {
 Result<TickEffect> tick_quick_controls_jobs(QuickControlsPanel& panel, PanelTickPort& port,
                                             Instant now) {
     TickEffect effect;
+    effect.repaint |= watch_lamp_controllers(panel, port, now);
     const double dt = std::chrono::duration<double>(now - panel.last_tick).count();
     panel.last_tick = now;
     effect.repaint |= animate_panel(panel, dt);

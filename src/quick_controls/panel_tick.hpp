@@ -71,6 +71,15 @@ Result<void> apply_action_result(QuickControlsPanel& panel, ActionResult reply, 
 // Applies the QR login's events that have arrived. True when any did (repaint).
 Result<bool> take_login_events(QuickControlsPanel& panel, PanelTickPort& port);
 
+// Watches the lamp controllers the page shows: a changed counter repaints, and the detail view
+// of the current lamp takes the controller's snapshot (its values, error or syncing state).
+// True when any counter changed.
+bool watch_lamp_controllers(QuickControlsPanel& panel, PanelTickPort& port, Instant now);
+
+// Pointer upkeep while nothing is dragged and no volume drag runs: a hover outside the panel and
+// a press with the button up and nothing hovered are stale. True when anything was cleared.
+bool settle_hover_and_press(QuickControlsPanel& panel, bool cursor_inside, bool left_button_down);
+
 // --- Animations ---
 // Moves every knob and slider emphasis toward its target over `dt` seconds (clamped to
 // 0.001..0.05). True when any value changed.
@@ -87,9 +96,9 @@ struct TickEffect {
     friend bool operator==(const TickEffect&, const TickEffect&) = default;
 };
 
-// Steps of the tick after the pointer upkeep: animations, caret, the device refresh and lamp
-// read replies, the login events, the action reply, the pending power request, the read-back
-// and the periodic refresh.
+// Steps of the tick after the pointer upkeep: the lamp controllers, animations, caret, the device
+// refresh and lamp read replies, the login events, the action reply, the pending power request, the
+// read-back and the periodic refresh.
 Result<TickEffect> tick_quick_controls_jobs(QuickControlsPanel& panel, PanelTickPort& port,
                                             Instant now);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,7 +84,10 @@ struct FakePort : PanelTickPort {
         action_senders.push_back(std::move(reply));
     }
     bool lighting_account_saved() override { return account_saved; }
-    std::uint64_t refresh_controller(lighting::LampController&, bool) override { return 0; }
+    std::map<std::uint64_t, std::uint64_t> counters;  // by controller key
+    std::uint64_t refresh_controller(lighting::LampController& controller, bool) override {
+        return counters[controller.key];
+    }
     ControllerSource controller_source() override {
         return [](const lighting::Device&, const LampState*) { return LampControllerRef{}; };
     }
@@ -412,6 +417,88 @@ TEST_F(PanelTickTest, LoginEvents) {
         EXPECT_EQ(panel.lighting.login.has_value(), c.login_left);
         EXPECT_EQ(panel.lighting.qr_image.has_value(), c.image_shown);
         EXPECT_EQ(port.calls == std::vector<std::string>{"lamp_list"}, c.listed);
+    }
+}
+
+LampControllerRef controller_for(const LampState& lamp, std::uint64_t key, bool ready,
+                                 std::optional<std::string> error) {
+    // Without a folder the controller never starts a worker.
+    auto c = std::make_shared<lighting::LampController>(
+        lamp.device, key,
+        lighting::ControlsEnvironment{nullptr,
+                                      [] { return std::optional<std::filesystem::path>{}; }});
+    c->lamp = lamp;
+    c->ready = ready;
+    c->last_error = std::move(error);
+    return c;
+}
+
+TEST_F(PanelTickTest, ChangedControllerFeedsTheShownLamp) {
+    struct Case {
+        const char* name;
+        std::uint64_t counter;
+        bool ready;
+        std::optional<std::string> error;
+        bool action_busy;
+        bool repaint;
+        std::optional<std::string> status;
+        bool values_read;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", 0, true, std::nullopt, false, false, "之前", true},
+        {"changed", 3, true, std::nullopt, false, true, std::nullopt, true},
+        {"error while ready", 3, true, "灯具没有响应。", false, true, "灯具没有响应。", true},
+        {"error, not ready", 3, false, "灯具没有响应。", false, true, "灯具没有响应。", false},
+        {"offline", 3, false, std::nullopt, false, true, std::nullopt, false},
+        // An action's own reply is on its way: the controller only repaints.
+        {"action running", 3, true, "灯具没有响应。", true, true, "之前", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel = make(QuickPage::Lighting);
+        const LampState shown = lamp_with_power("7", false);
+        const LampState other = lamp_with_power("8", false);
+        show_lamp(shown);
+        panel.lighting.devices = {shown.device, other.device};
+        panel.lighting.controllers = {
+            {controller_for(lamp_with_power("7", true), 1, c.ready, c.error), 0},
+            {controller_for(other, 2, true, std::nullopt), 0}};
+        panel.lighting.detail = true;
+        panel.status = "之前";
+        port.counters = {{1, c.counter}};
+        std::optional<Sender<ActionResult>> running;
+        if (c.action_busy) {
+            running = panel.action.start();
+        }
+        EXPECT_EQ(watch_lamp_controllers(panel, port, clock.now()), c.repaint);
+        EXPECT_EQ(panel.status, c.status);
+        EXPECT_EQ(panel.lighting.values_read, c.values_read);
+        EXPECT_EQ(panel.lighting.controllers[0].counter, c.counter);
+    }
+}
+
+TEST_F(PanelTickTest, StaleHoverAndPressAreCleared) {
+    struct Case {
+        bool inside;
+        bool button_down;
+        bool dragging;
+        bool hovered_left;
+        bool pressed_left;
+    };
+    for (const Case c :
+         {Case{true, false, false, true, true}, Case{false, true, false, false, true},
+          Case{false, false, false, false, false}, Case{false, false, true, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.inside << c.button_down << c.dragging);
+        const PanelHitRegion row = panel_region(PanelKind::SelectRow, 0, 0, 10, 10);
+        panel.hovered = row;
+        panel.pressed = row;
+        panel.dragged.reset();
+        if (c.dragging) {
+            panel.dragged = panel_region(PanelKind::DockControlSlider, 0, 0, 10, 10);
+        }
+        settle_hover_and_press(panel, c.inside, c.button_down);
+        EXPECT_EQ(panel.hovered.has_value(), c.hovered_left);
+        EXPECT_EQ(panel.pressed.has_value(), c.pressed_left);
     }
 }
 
