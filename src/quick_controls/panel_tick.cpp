@@ -391,6 +391,44 @@ bool settle_hover_and_press(QuickControlsPanel& panel, bool cursor_inside, bool 
     return cleared;
 }
 
+std::optional<TickControls> continue_drags(QuickControlsPanel& panel, PanelInputHost& host,
+                                           const PointerFacts& pointer) {
+    if (panel.endpoint_volume_held) {
+        if (!pointer.panel_has_capture) {
+            host.release_endpoint_volume();
+            panel.endpoint_volume_held = false;
+            panel.pressed.reset();
+        } else if (pointer.left_button_down && !pointer.cursor_inside) {
+            on_quick_controls_mouse_move(panel, host, pointer.cursor);
+        } else if (!pointer.left_button_down) {
+            on_quick_controls_click(panel, host, pointer.cursor);
+        }
+    }
+    if (!panel.dragged) {
+        return std::nullopt;
+    }
+    if (!pointer.panel_has_capture) {
+        const bool dock_slider = region_is(panel.dragged, PanelKind::DockControlSlider);
+        panel.dragged.reset();
+        panel.slider_grab = 0;
+        panel.pressed.reset();
+        if (dock_slider) {
+            return TickControls{panel.controls, true};
+        }
+        return std::nullopt;
+    }
+    if (pointer.cursor_inside) {
+        return std::nullopt;  // the window's own messages carry the drag
+    }
+    const bool ending = !pointer.left_button_down;
+    PanelResult result = ending ? on_quick_controls_click(panel, host, pointer.cursor)
+                                : on_quick_controls_mouse_move(panel, host, pointer.cursor);
+    if (auto* dock = std::get_if<panel_result::DockControls>(&result)) {
+        return TickControls{dock->controls, ending};
+    }
+    return std::nullopt;
+}
+
 std::optional<float> knob_target(const QuickControlsPanel& panel, std::uint32_t key) {
     const auto on = [](bool value) { return value ? 1.0F : 0.0F; };
     switch (key) {

@@ -11,6 +11,7 @@
 #include "base/clock.hpp"
 #include "base/error.hpp"
 #include "quick_controls/lighting_page_model.hpp"
+#include "quick_controls/panel_input.hpp"
 #include "quick_controls/panel_model.hpp"
 
 namespace vellora::quick_controls {
@@ -79,6 +80,27 @@ bool watch_lamp_controllers(QuickControlsPanel& panel, PanelTickPort& port, Inst
 // Pointer upkeep while nothing is dragged and no volume drag runs: a hover outside the panel and
 // a press with the button up and nothing hovered are stale. True when anything was cleared.
 bool settle_hover_and_press(QuickControlsPanel& panel, bool cursor_inside, bool left_button_down);
+
+// The pointer as the tick polls it.
+struct PointerFacts {
+    bool panel_has_capture = false;
+    bool cursor_inside = false;
+    bool left_button_down = false;  // queued or asynchronous state
+    PixelPoint cursor;
+};
+
+// Dock controls a slider drag produced on this tick: live while the drag goes on, final when it
+// ended (the dock saves those).
+struct TickControls {
+    appearance::Controls controls;
+    bool final = false;
+    friend bool operator==(const TickControls&, const TickControls&) = default;
+};
+
+// Carries on the volume and slider drags while the pointer is outside the window, where the
+// window hears no mouse messages, and ends them once the capture is lost.
+std::optional<TickControls> continue_drags(QuickControlsPanel& panel, PanelInputHost& host,
+                                           const PointerFacts& pointer);
 
 // --- Animations ---
 // Moves every knob and slider emphasis toward its target over `dt` seconds (clamped to

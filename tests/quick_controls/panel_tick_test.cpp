@@ -502,6 +502,93 @@ TEST_F(PanelTickTest, StaleHoverAndPressAreCleared) {
     }
 }
 
+// Just enough of the window side for drags that leave the panel.
+struct DragHost final : PanelInputHost {
+    ManualClock clock;
+    bool captured = true;
+    bool volume_held = true;
+    std::vector<PanelHitRegion> lamp_drags;
+    PixelPoint window_origin() const override { return {}; }
+    Instant now() const override { return clock.now(); }
+    Result<void> repaint() override { return {}; }
+    Result<void> relayout() override { return {}; }
+    void capture_mouse() override { captured = true; }
+    void release_capture() override { captured = false; }
+    std::uintptr_t take_focus() override { return 0; }
+    void return_focus(std::uintptr_t) override {}
+    SecretBuffer read_clipboard_text() override { return SecretBuffer(); }
+    bool hold_endpoint_volume() override { return volume_held = true; }
+    void release_endpoint_volume() override { volume_held = false; }
+    bool write_volume(float) override { return true; }
+    void refresh() override {}
+    void start_radio_toggle(std::uint32_t) override {}
+    void start_night_light_toggle(std::uint8_t) override {}
+    void start_mute_toggle() override {}
+    void start_device_action() override {}
+    PanelResult lighting_click(const PanelHitRegion&) override { return panel_result::None{}; }
+    void lighting_drag(const PanelHitRegion& target, float, float) override {
+        lamp_drags.push_back(target);
+    }
+    void lighting_drag_end(const PanelHitRegion&) override {}
+    Result<void> scroll_lighting_page(std::int32_t) override { return {}; }
+    void leave_lighting_views() override {}
+    bool editor_field_focused() const override { return false; }
+    void clear_editor_focus() override {}
+    void editor_type_char(char16_t) override {}
+    void set_lamp_color(std::uint32_t) override {}
+    void start_close() override {}
+};
+
+TEST_F(PanelTickTest, DockSliderDragOutsideThePanelYieldsLiveThenFinalControls) {
+    DragHost host;
+    panel = make(QuickPage::Dock);
+    const appearance::Controls before = panel.controls;
+    panel.dragged = panel_region(PanelKind::DockControlSlider, 0, 0, 10, 10, 0, 0);
+    const PixelPoint far_right{5000, 10};
+
+    // Inside, the window's own messages carry the drag.
+    EXPECT_FALSE(continue_drags(panel, host, {true, true, true, far_right}));
+    EXPECT_TRUE(panel.dragged);
+
+    auto live = continue_drags(panel, host, {true, false, true, far_right});
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->final);
+    EXPECT_NE(live->controls, before);
+    EXPECT_TRUE(panel.dragged);
+
+    auto released = continue_drags(panel, host, {true, false, false, far_right});
+    ASSERT_TRUE(released);
+    EXPECT_TRUE(released->final);
+    EXPECT_EQ(released->controls, live->controls);
+    EXPECT_FALSE(panel.dragged);
+}
+
+TEST_F(PanelTickTest, LostCaptureEndsEveryDrag) {
+    DragHost host;
+    panel = make(QuickPage::Dock);
+    panel.dragged = panel_region(PanelKind::DockControlSlider, 0, 0, 10, 10, 0, 1);
+    panel.pressed = panel.dragged;
+    panel.slider_grab = 3;
+    auto ended = continue_drags(panel, host, {false, false, true, {}});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (TickControls{panel.controls, true}));
+    EXPECT_FALSE(panel.dragged || panel.pressed);
+    EXPECT_EQ(panel.slider_grab, 0.0F);
+
+    // A lamp slider ends without producing dock controls.
+    panel.dragged = lighting_region(LightingTag::Slider, 0, 0, 10, 10);
+    EXPECT_FALSE(continue_drags(panel, host, {false, false, true, {}}));
+    EXPECT_FALSE(panel.dragged);
+
+    // The volume drag lets the endpoint go.
+    panel.endpoint_volume_held = true;
+    panel.pressed = panel_region(PanelKind::VolumeSlider, 0, 0, 10, 10);
+    EXPECT_FALSE(continue_drags(panel, host, {false, false, true, {}}));
+    EXPECT_FALSE(panel.endpoint_volume_held);
+    EXPECT_FALSE(host.volume_held);
+    EXPECT_FALSE(panel.pressed);
+}
+
 TEST_F(PanelTickTest, KnobsAndEmphasisConvergeWithoutOvershoot) {
     panel.devices.wifi_radio = kStateOn;
     panel.devices.night_light = kStateOff;
