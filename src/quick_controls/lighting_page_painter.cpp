@@ -73,7 +73,9 @@ bool value_is_number(const lighting::LampState& lamp, std::string_view name) {
     return it != lamp.values.end() && it->second.is_number();
 }
 
-std::uint32_t distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
+std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
+    return a > b ? a - b : b - a;
+}
 
 // The painter's view of the page, with the panel facts every view reads.
 struct Page {
@@ -83,7 +85,9 @@ struct Page {
     bool interactive;
 
     PackedColor hover_fill() const { return p.ink(p.pick(20, 28)); }
-    PackedColor chip(bool selected) const { return p.ink(selected ? p.pick(26, 34) : p.pick(10, 14)); }
+    PackedColor chip(bool selected) const {
+        return p.ink(selected ? p.pick(26, 34) : p.pick(10, 14));
+    }
     PackedColor chip_border() const { return p.ink(p.pick(22, 24)); }
     PackedColor cell(bool selected) const {
         return p.ink(selected ? p.pick(24, 30) : p.pick(10, 13));
@@ -96,7 +100,9 @@ struct Page {
     }
 };
 
-RectF rect_of(const PanelHitRegion& r) { return RectF{r.x0, r.y0, r.x1, r.y1}; }
+RectF rect_of(const PanelHitRegion& r) {
+    return RectF{r.x0, r.y0, r.x1, r.y1};
+}
 
 void draw_hover_button(Page& v, const RectF& rect, std::string_view text,
                        const PanelHitRegion& target) {
@@ -109,8 +115,8 @@ void draw_chip(Page& v, const RectF& rect, std::string_view text, const PanelHit
                bool selected, bool clickable) {
     if (selected) {
         v.p.fill(rect, 7, v.chip(true));
-        v.p.outline(RectF{rect.left + 0.5F, rect.top + 0.5F, rect.right - 0.5F, rect.bottom - 0.5F}, 6.5,
-                    v.chip_border());
+        v.p.outline(RectF{rect.left + 0.5F, rect.top + 0.5F, rect.right - 0.5F, rect.bottom - 0.5F},
+                    6.5, v.chip_border());
     } else {
         v.p.fill(rect, 7, v.chip(false));
     }
@@ -127,8 +133,8 @@ void draw_editor_field(Page& v, const RecipeEditor& editor, std::size_t index, c
                        std::string_view placeholder) {
     const bool focused = editor.focus == index;
     v.p.fill(rect, 7, focused ? pack_rgba(74, 158, 255, 24) : v.chip(false));
-    v.p.outline(RectF{rect.left + 0.5F, rect.top + 0.5F, rect.right - 0.5F, rect.bottom - 0.5F}, 6.5,
-                focused ? pack_rgba(74, 158, 255, 175) : v.chip_border());
+    v.p.outline(RectF{rect.left + 0.5F, rect.top + 0.5F, rect.right - 0.5F, rect.bottom - 0.5F},
+                6.5, focused ? pack_rgba(74, 158, 255, 175) : v.chip_border());
     const RectF inner{rect.left + 10, rect.top, rect.right - 8, rect.bottom};
     const std::u16string& text = editor.texts[index];
     if (text.empty()) {
@@ -136,8 +142,8 @@ void draw_editor_field(Page& v, const RecipeEditor& editor, std::size_t index, c
     } else {
         v.p.text(utf16_to_utf8_lossy(text), inner, v.p.formats().body, v.p.primary());
     }
-    v.p.record(lighting_region(LightingTag::EditorField, rect.left, rect.top, rect.right, rect.bottom, 0,
-                               index));
+    v.p.record(lighting_region(LightingTag::EditorField, rect.left, rect.top, rect.right,
+                               rect.bottom, 0, index));
 }
 
 // --- QR login and no lamp ---
@@ -193,7 +199,8 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
     PanelPaint& p = v.p;
     const float y1 = y0 + 212;
     if (is_hosted(p.panel().host)) {
-        p.fill(RectF{x0, y0, x1, y1}, 13, p.light() ? pack_rgba(255, 255, 255) : pack_rgba(30, 30, 34));
+        p.fill(RectF{x0, y0, x1, y1}, 13,
+               p.light() ? pack_rgba(255, 255, 255) : pack_rgba(30, 30, 34));
     }
     const PackedColor border = p.ink(p.pick(11, 16));
     p.fill(RectF{x0, y0, x1, y1}, 13, p.ink(p.pick(6, 10)));
@@ -274,8 +281,8 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
         p.text("入座感应", RectF{x0 + 17, y0 + 144, x1 - 71, y0 + 167}, p.formats().body,
                p.primary());
         const std::uint8_t sensing = lamp_seat_sensing(*lamp);
-        const PanelHitRegion region =
-            lighting_region(LightingTag::RowSeatSensing, x0 + 17, y0 + 140, x1 - 11, y0 + 173, 0, key);
+        const PanelHitRegion region = lighting_region(LightingTag::RowSeatSensing, x0 + 17,
+                                                      y0 + 140, x1 - 11, y0 + 173, 0, key);
         draw_panel_switch(p, x1 - 35, y0 + 156, sensing, sensing == 1 ? 1.0F : 0.0F,
                           p.hovered(region), p.pressed(region));
         if (value_is_number(*lamp, "sensor")) {
@@ -302,9 +309,9 @@ Result<void> paint_lamp_list(Page& v) {
     const auto& entries = v.page.controllers;
     // A scroll left past the end after the list shrank shows nothing rather than wrapping.
     const std::uint64_t skipped_rows = v.page.list_scroll;
-    const std::size_t first =
-        skipped_rows > entries.size() / columns ? entries.size()
-                                                : static_cast<std::size_t>(skipped_rows) * columns;
+    const std::size_t first = skipped_rows > entries.size() / columns
+                                  ? entries.size()
+                                  : static_cast<std::size_t>(skipped_rows) * columns;
     const std::size_t shown = std::min(entries.size() - first, 2 * columns);
     for (std::size_t k = 0; k < shown; ++k) {
         const float c = static_cast<float>(k % columns);
@@ -322,7 +329,8 @@ Result<void> paint_color_tab(Page& v, const lighting::LampState& lamp) {
     if (writable_property(lamp, "color") == nullptr) {
         return ok_result();
     }
-    const std::uint32_t color = lamp_value_or_pending(v.page, "color").value_or(0xFFFFFF) & 0xFFFFFF;
+    const std::uint32_t color =
+        lamp_value_or_pending(v.page, "color").value_or(0xFFFFFF) & 0xFFFFFF;
     const Hsv hsv = rgb_to_hsv(color);
     const float hue = v.page.pending.hue_remembered ? v.page.pending.hue : hsv.hue;
 
@@ -331,8 +339,8 @@ Result<void> paint_color_tab(Page& v, const lighting::LampState& lamp) {
     VELLORA_TRY(fill_gradient_rounded_rect(
         p, field,
         {GradientStop{0, 255, 255, 255, 255},
-         GradientStop{1, static_cast<std::uint8_t>(pure >> 16), static_cast<std::uint8_t>(pure >> 8),
-                      static_cast<std::uint8_t>(pure), 255}},
+         GradientStop{1, static_cast<std::uint8_t>(pure >> 16),
+                      static_cast<std::uint8_t>(pure >> 8), static_cast<std::uint8_t>(pure), 255}},
         false, 7));
     VELLORA_TRY(fill_gradient_rounded_rect(
         p, field, {GradientStop{0, 0, 0, 0, 0}, GradientStop{1, 0, 0, 0, 255}}, true, 7));
@@ -340,8 +348,8 @@ Result<void> paint_color_tab(Page& v, const lighting::LampState& lamp) {
     p.circle(knob, 5, pack_rgba(255, 255, 255));
     p.circle(knob, 3, rgb_color(color));
 
-    VELLORA_TRY(fill_gradient_rounded_rect(p, RectF{25, 302, 309, 309}, hue_gradient_stops(),
-                                           false, 3.5F));
+    VELLORA_TRY(
+        fill_gradient_rounded_rect(p, RectF{25, 302, 309, 309}, hue_gradient_stops(), false, 3.5F));
     draw_color_bar_thumb(p, 305.5F, hue / 359.0F);
 
     for (std::size_t k = 0; k < kSwatches.size(); ++k) {
@@ -383,11 +391,11 @@ Result<void> paint_white_tab(Page& v, const lighting::LampState& lamp) {
     p.text("色温", RectF{18, 158, 316, 180}, p.formats().body, p.primary());
     p.text(std::to_string(value) + " K", RectF{264, 158, 316, 180}, p.formats().small,
            p.secondary());
-    VELLORA_TRY(fill_gradient_rounded_rect(p, RectF{25, 189, 309, 195},
-                                           {GradientStop{0, 255, 178, 88, 255},
-                                            GradientStop{0.5F, 255, 240, 213, 255},
-                                            GradientStop{1, 196, 222, 255, 255}},
-                                           false, 3));
+    VELLORA_TRY(fill_gradient_rounded_rect(
+        p, RectF{25, 189, 309, 195},
+        {GradientStop{0, 255, 178, 88, 255}, GradientStop{0.5F, 255, 240, 213, 255},
+         GradientStop{1, 196, 222, 255, 255}},
+        false, 3));
     draw_color_bar_thumb(p, 192, slider_fraction(value, prop->minimum, prop->maximum));
     p.text("暖", RectF{18, 200, 38, 216}, p.formats().small, p.secondary());
     p.text("冷", RectF{301, 200, 316, 216}, p.formats().small, p.secondary());
@@ -449,12 +457,11 @@ Result<void> paint_white_tab(Page& v, const lighting::LampState& lamp) {
     constexpr std::uint32_t percents[] = {20, 45, 75, 100};
     for (std::size_t i = 0; i < std::size(percents); ++i) {
         const float x0 = 18 + 76 * static_cast<float>(i);
-        const PanelHitRegion region = lighting_region(LightingTag::BrightnessPreset, x0, 348,
-                                                      x0 + 70, 378, percents[i]);
+        const PanelHitRegion region =
+            lighting_region(LightingTag::BrightnessPreset, x0, 348, x0 + 70, 378, percents[i]);
         p.fill(rect_of(region), 8, v.cell(brightness && distance(*brightness, percents[i]) <= 4));
         v.hover_fill_if(region, rect_of(region));
-        p.text(std::to_string(percents[i]) + "%", rect_of(region), p.formats().button,
-               p.primary());
+        p.text(std::to_string(percents[i]) + "%", rect_of(region), p.formats().button, p.primary());
         if (v.interactive && brightness_writable) {
             p.record(region);
         }
@@ -536,9 +543,9 @@ void paint_recipes(Page& v, const lighting::LampState& lamp) {
             lighting_region(LightingTag::UndoRecipes, undo_end - 72, 155, undo_end, 181));
     }
 
-    auto index = next_supported_recipe(recipes, lamp, 0,
-                                       static_cast<std::size_t>(std::min<std::uint64_t>(
-                                           v.page.recipe_scroll, recipes.size())));
+    auto index = next_supported_recipe(
+        recipes, lamp, 0,
+        static_cast<std::size_t>(std::min<std::uint64_t>(v.page.recipe_scroll, recipes.size())));
     for (std::size_t j = 0; j < 8 && index; ++j) {
         const std::size_t i = *index;
         const lighting::Recipe& recipe = recipes[i];
@@ -560,9 +567,9 @@ void paint_recipes(Page& v, const lighting::LampState& lamp) {
             p.record(apply);
         }
         if (user) {
-            draw_hover_button(
-                v, RectF{x0 + 120, y0 + 1, x0 + 142, y0 + 21}, "⋯",
-                lighting_region(LightingTag::EditRecipe, x0 + 120, y0 + 1, x0 + 142, y0 + 21, 0, i));
+            draw_hover_button(v, RectF{x0 + 120, y0 + 1, x0 + 142, y0 + 21}, "⋯",
+                              lighting_region(LightingTag::EditRecipe, x0 + 120, y0 + 1, x0 + 142,
+                                              y0 + 21, 0, i));
             draw_hover_button(v, RectF{x0 + 120, y0 + 21, x0 + 142, y0 + 43}, "×",
                               lighting_region(LightingTag::RemoveRecipe, x0 + 120, y0 + 21,
                                               x0 + 142, y0 + 43, 0, i));
@@ -577,7 +584,8 @@ std::vector<std::uint32_t> parse_color_list(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find_first_of(", ;\t", at);
-        const std::string_view word = text.substr(at, end == std::string_view::npos ? end : end - at);
+        const std::string_view word =
+            text.substr(at, end == std::string_view::npos ? end : end - at);
         if (const auto rgb = parse_hex(word)) {
             colors.push_back(*rgb);
         }
@@ -649,10 +657,10 @@ void paint_editor(Page& v, const RecipeEditor& editor, const lighting::LampState
         const auto typed = parse_kelvin(utf16_to_utf8_lossy(editor.texts[2]));
         for (std::size_t k = 0; k < shown.size(); ++k) {
             const float x0 = 18 + static_cast<float>(k) * (cw + 6);
-            draw_chip(v, RectF{x0, 320, x0 + cw, 344}, std::to_string(shown[k]) + "K",
-                      lighting_region(LightingTag::EditorTemperature, x0, 320, x0 + cw, 344,
-                                      shown[k]),
-                      typed && distance(*typed, shown[k]) <= 150, true);
+            draw_chip(
+                v, RectF{x0, 320, x0 + cw, 344}, std::to_string(shown[k]) + "K",
+                lighting_region(LightingTag::EditorTemperature, x0, 320, x0 + cw, 344, shown[k]),
+                typed && distance(*typed, shown[k]) <= 150, true);
         }
         draw_editor_field(v, editor, 2, RectF{18, 350, 316, 374}, "色温（K），如 2700");
     } else {
@@ -776,7 +784,8 @@ Result<void> paint_lamp(Page& v) {
     const float tw = (292 - 3 * (n - 1)) / n;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const float x0 = 21 + static_cast<float>(i) * (tw + 3);
-        const PanelHitRegion region = lighting_region(LightingTag::Tab, x0, 113, x0 + tw, 143, tabs[i]);
+        const PanelHitRegion region =
+            lighting_region(LightingTag::Tab, x0, 113, x0 + tw, 143, tabs[i]);
         const bool current = page.tab == tabs[i];
         if (current || v.hovered(region)) {
             p.fill(rect_of(region), 8, v.hover_fill());
@@ -788,33 +797,34 @@ Result<void> paint_lamp(Page& v) {
 
     bool brightness_row = true;
     switch (page.tab) {
-    case static_cast<std::uint8_t>(LightingTab::Color):
-        VELLORA_TRY(paint_color_tab(v, lamp));
-        break;
-    case static_cast<std::uint8_t>(LightingTab::White):
-        VELLORA_TRY(paint_white_tab(v, lamp));
-        break;
-    case static_cast<std::uint8_t>(LightingTab::Scenes):
-        paint_scenes_tab(v, lamp);
-        break;
-    case static_cast<std::uint8_t>(LightingTab::Mine):
-        if (page.editor) {
-            paint_editor(v, *page.editor, lamp);
+        case static_cast<std::uint8_t>(LightingTab::Color):
+            VELLORA_TRY(paint_color_tab(v, lamp));
+            break;
+        case static_cast<std::uint8_t>(LightingTab::White):
+            VELLORA_TRY(paint_white_tab(v, lamp));
+            break;
+        case static_cast<std::uint8_t>(LightingTab::Scenes):
+            paint_scenes_tab(v, lamp);
+            break;
+        case static_cast<std::uint8_t>(LightingTab::Mine):
+            if (page.editor) {
+                paint_editor(v, *page.editor, lamp);
+                brightness_row = false;
+            } else {
+                paint_recipes(v, lamp);
+            }
+            break;
+        default:
             brightness_row = false;
-        } else {
-            paint_recipes(v, lamp);
-        }
-        break;
-    default:
-        brightness_row = false;
-        break;
+            break;
     }
 
     const lighting::Property* brightness = writable_property(lamp, "brightness");
     if (!brightness_row || brightness == nullptr) {
         return ok_result();
     }
-    const std::uint32_t value = lamp_value_or_pending(page, "brightness").value_or(brightness->minimum);
+    const std::uint32_t value =
+        lamp_value_or_pending(page, "brightness").value_or(brightness->minimum);
     p.text("亮度", RectF{18, 398, 316, 418}, p.formats().body, p.primary());
     p.text(std::to_string(value) + "%", RectF{284, 398, 316, 418}, p.formats().small,
            p.secondary());
@@ -923,10 +933,9 @@ LightingOverview lighting_overview(const LightingPage& page) {
             } else if (snap.ready) {
                 const auto brightness =
                     snap.lamp ? lamp_value_u32(*snap.lamp, "brightness") : std::nullopt;
-                row.status = row.state == kStateOn
-                                 ? brightness_status_text(brightness.has_value(),
-                                                          brightness.value_or(0))
-                                 : "已关闭";
+                row.status = row.state == kStateOn ? brightness_status_text(brightness.has_value(),
+                                                                            brightness.value_or(0))
+                                                   : "已关闭";
             } else {
                 row.status = "正在读取…";
             }
