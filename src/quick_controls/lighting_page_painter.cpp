@@ -195,7 +195,7 @@ std::string card_status(const lighting::ControllerSnapshot& snap) {
     return lamp_power(*snap.lamp) == kPowerOn ? "已开启" : "已关闭";
 }
 
-Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y0, float x1) {
+void paint_card(Page& v, const ControllerEntry& entry, float x0, float y0, float x1) {
     PanelPaint& p = v.p;
     const float y1 = y0 + 212;
     if (is_hosted(p.panel().host)) {
@@ -206,7 +206,7 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
     p.fill(RectF{x0, y0, x1, y1}, 13, p.ink(p.pick(6, 10)));
     p.outline(RectF{x0 + 0.5F, y0 + 0.5F, x1 - 0.5F, y1 - 0.5F}, 12.5, border);
     if (!entry.controller) {
-        return ok_result();
+        return;
     }
     const lighting::ControllerSnapshot snap = lighting::snapshot_lamp_controller(*entry.controller);
     const std::uint64_t key = entry.controller->key;
@@ -225,7 +225,7 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
         p.record(power_region);
     }
     if (!lamp) {
-        return ok_result();
+        return;
     }
 
     struct SliderRow {
@@ -252,8 +252,9 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
         const PanelHitRegion region =
             lighting_region(row.tag, x0 + 11, row.y + 18, x1 - 11, row.y + 42, 0, key);
         const float fraction = value ? slider_fraction(*value, prop->minimum, prop->maximum) : 0;
-        VELLORA_TRY(draw_panel_slider(p, x0 + 17, x1 - 17, row.y + 30, fraction, 0,
-                                      p.pressed(region), false));
+        // Only the page's own gradients end a frame; a card's slider that fails is left out.
+        (void)draw_panel_slider(p, x0 + 17, x1 - 17, row.y + 30, fraction, 0, p.pressed(region),
+                                false);
         if (value && snap.ready) {
             p.record(region);
         }
@@ -296,10 +297,9 @@ Result<void> paint_card(Page& v, const ControllerEntry& entry, float x0, float y
     if (!v.busy && snap.ready && !snap.pending) {
         p.record(lighting_region(LightingTag::RowOpen, x0 + 17, y1 - 33, x1, y1, 0, key));
     }
-    return ok_result();
 }
 
-Result<void> paint_lamp_list(Page& v) {
+void paint_lamp_list(Page& v) {
     PanelPaint& p = v.p;
     const float width = static_cast<float>(p.panel().frame.width);
     const std::size_t columns = width >= 510 ? 2 : 1;
@@ -317,9 +317,8 @@ Result<void> paint_lamp_list(Page& v) {
         const float c = static_cast<float>(k % columns);
         const float r = static_cast<float>(k / columns);
         const float x0 = margin + c * (w + 10);
-        VELLORA_TRY(paint_card(v, entries[first + k], x0, 47 + 222 * r, x0 + w));
+        paint_card(v, entries[first + k], x0, 47 + 222 * r, x0 + w);
     }
-    return ok_result();
 }
 
 // --- Lamp view ---
@@ -890,7 +889,8 @@ Result<void> paint_lighting_page(PanelPaint& p) {
         return ok_result();
     }
     if (page.devices.size() >= 2 && !page.detail) {
-        return paint_lamp_list(v);
+        paint_lamp_list(v);
+        return ok_result();
     }
     if (!page.lamp) {
         paint_no_lamp(v);
