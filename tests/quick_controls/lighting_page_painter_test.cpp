@@ -246,6 +246,51 @@ TEST_F(LightingPainterTest, BusyKeepsOnlyTabsAndButtons) {
     EXPECT_TRUE(drew("灯具暂时离线"));
 }
 
+TEST_F(LightingPainterTest, LampStatusLineAndPowerSwitch) {
+    struct Case {
+        std::uint8_t request;
+        std::optional<std::string> status;
+        bool values_read;
+        bool busy;
+        bool client;
+        std::string line;
+        bool power_region;
+    };
+    const Case cases[] = {
+        {kNoPowerRequest, std::nullopt, true, false, true, "已开启 · ", true},
+        {kNoPowerRequest, std::nullopt, false, false, true, "灯具暂时离线", true},
+        {kNoPowerRequest, std::nullopt, false, true, true, "正在连接", true},
+        {kNoPowerRequest, "出错了", true, false, true, "出错了", true},
+        {kPowerOff, std::nullopt, true, true, true, "正在切换…", true},
+        {kPowerOn, "稍等", true, false, true, "稍等", true},
+        {kNoPowerRequest, std::nullopt, true, false, false, "已开启 · ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        busy_job = {};
+        panel.action.cancel();
+        show_lamp(full_lamp(), 2);
+        panel.lamp_power_request = c.request;
+        panel.status = c.status;
+        panel.lighting.values_read = c.values_read;
+        panel.lighting.client =
+            c.client ? std::make_shared<lighting::SharedLightingClient>() : nullptr;
+        if (c.busy) {
+            make_busy();
+        }
+        ASSERT_TRUE(paint().ok());
+        bool found = false;
+        for (const auto& op : canvas.ops<TextOp>()) {
+            if (op.box.left == 28 && op.box.top == 80) {
+                found = true;
+                EXPECT_EQ(op.text.rfind(c.line, 0), 0U) << op.text;
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(regions_of(LightingTag::Power).size(), c.power_region ? 1U : 0U);
+    }
+}
+
 TEST_F(LightingPainterTest, RecipeRowsAndUserButtons) {
     show_lamp(full_lamp(), 3);
     std::vector<lighting::Recipe> list = lighting::built_in_recipes();
