@@ -15,6 +15,7 @@
 
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "graphics/pixel_image.hpp"
 #include "lighting/auth/login.hpp"
 #include "lighting/client.hpp"
 #include "lighting/controls/lamp_controller.hpp"
@@ -76,7 +77,7 @@ struct ControllerEntry {
 
 struct QrImage {
     std::vector<std::uint8_t> bytes;
-    std::shared_ptr<void> bitmap;  // the decoded image of the panel's render target
+    graphics::ImageRef bitmap;  // the decoded image, as the panel's canvas draws it
 };
 
 enum class LightingTab : std::uint8_t { Color = 0, White = 1, Scenes = 2, Mine = 3 };

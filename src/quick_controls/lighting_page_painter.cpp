@@ -156,9 +156,8 @@ void paint_qr_login(Page& v) {
         p.text("正在获取二维码…", RectF{108, 140, 316, 169}, p.formats().body, p.secondary());
     } else {
         p.fill(RectF{72, 73, 256, 257}, 6, pack_rgba(255, 255, 255));
-        const auto bitmap =
-            std::static_pointer_cast<const graphics::PixelImage>(v.page.qr_image->bitmap);
-        p.canvas().draw_image(bitmap, p.space().to_pixels(RectF{77, 78, 251, 252}));
+        p.canvas().draw_image(v.page.qr_image->bitmap,
+                              p.space().to_pixels(RectF{77, 78, 251, 252}));
     }
     const PanelHitRegion cancel = lighting_region(LightingTag::CancelLogin, 123, 265, 205, 291);
     v.hover_fill_if(cancel, rect_of(cancel));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/pixel_image.hpp"
 #include "quick_controls/lighting_page.hpp"
 #include "quick_controls/panel_jobs.hpp"
 
@@ -98,7 +99,7 @@ struct FakePort : PanelTickPort {
     }
     bool decode_qr_image(QrImage& image) override {
         if (decodes) {
-            image.bitmap = std::make_shared<int>(1);
+            image.bitmap = graphics::make_pixel_image(1, 1, {graphics::PremultipliedBgra{}});
         }
         return decodes;
     }
