@@ -25,30 +25,9 @@ std::string signal_text(const char* prefix, std::uint32_t signal) {
     return buf;
 }
 
-bool key_scheme_supported(const WifiNetwork& n) noexcept {
-    using namespace quick_devices;
-    if (!n.security_enabled) {
-        return false;
-    }
-    if (n.auth_algorithm == kAuthWpaPsk || n.auth_algorithm == kAuthRsnaPsk) {
-        return n.cipher_algorithm == kCipherTkip || n.cipher_algorithm == kCipherCcmp;
-    }
-    return n.auth_algorithm == kAuthWpa3Sae && n.cipher_algorithm == kCipherCcmp;
-}
-
 bool open_network(const WifiNetwork& n) noexcept {
     return n.auth_algorithm == quick_devices::kAuthOpen &&
            n.cipher_algorithm == quick_devices::kCipherNone && !n.security_enabled;
-}
-
-// The primary button acts on the row: an app always, anything else when it is not already in
-// use and, for a network, when the program can join it.
-bool row_actionable(const PanelRow& row) noexcept {
-    if (const auto* n = std::get_if<WifiNetwork>(&row)) {
-        return !n->connected && quick_devices::wifi_network_connectable(*n) &&
-               (!n->profile_name.empty() || open_network(*n) || key_scheme_supported(*n));
-    }
-    return !row_in_use(row);
 }
 
 struct RowTexts {

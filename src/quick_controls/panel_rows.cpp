@@ -2,22 +2,13 @@
 
 namespace vellora::quick_controls {
 
-namespace {
-
-bool supported_key_scheme(const quick_devices::WifiNetwork& n) noexcept {
-    using namespace quick_devices;
-    const bool psk = n.auth_algorithm == kAuthWpaPsk || n.auth_algorithm == kAuthRsnaPsk;
-    if (psk) {
-        return n.cipher_algorithm == kCipherTkip || n.cipher_algorithm == kCipherCcmp;
-    }
-    return n.auth_algorithm == kAuthWpa3Sae && n.cipher_algorithm == kCipherCcmp;
+bool key_scheme_supported(const quick_devices::WifiNetwork& network) noexcept {
+    return network.security_enabled && quick_devices::wifi_security_for(network).has_value();
 }
-
-}  // namespace
 
 bool network_needs_password(const quick_devices::WifiNetwork& network) noexcept {
     return !network.connected && network.connectable && network.profile_name.empty() &&
-           network.security_enabled && supported_key_scheme(network);
+           key_scheme_supported(network);
 }
 
 bool row_needs_password(const QuickControlsPanel& panel) noexcept {
@@ -40,6 +31,13 @@ bool row_in_use(const PanelRow& row) noexcept {
         return o->is_default;
     }
     return false;
+}
+
+bool row_actionable(const PanelRow& row) noexcept {
+    if (const auto* n = std::get_if<quick_devices::WifiNetwork>(&row)) {
+        return !n->connected && quick_devices::wifi_network_connectable(*n);
+    }
+    return !row_in_use(row);
 }
 
 }  // namespace vellora::quick_controls

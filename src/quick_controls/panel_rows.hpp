@@ -7,6 +7,9 @@
 
 namespace vellora::quick_controls {
 
+// Security on, with a pre-shared-key scheme a temporary profile can describe.
+bool key_scheme_supported(const quick_devices::WifiNetwork& network) noexcept;
+
 // A network the panel can join only with a typed key: not connected, connectable, no saved
 // profile, security on, and a pre-shared-key scheme a temporary profile can describe. Open
 // networks never ask.
@@ -17,5 +20,9 @@ bool row_needs_password(const QuickControlsPanel& panel) noexcept;
 
 // A connected network, a connected Bluetooth device or the default output.
 bool row_in_use(const PanelRow& row) noexcept;
+
+// The primary button acts on the row: an app always, anything else when it is not already in
+// use and, for a network, when the program can join it.
+bool row_actionable(const PanelRow& row) noexcept;
 
 }  // namespace vellora::quick_controls
