@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "app_window/main_window_action.hpp"
 #include "appearance/settings_store.hpp"
 #include "base/channel.hpp"
 #include "base/error.hpp"
@@ -33,10 +34,9 @@ inline constexpr std::string_view kAppearanceRestoredNotice =
     "无法保存外观设置，已恢复上次保存的值。";
 inline constexpr std::string_view kDockSettingsNotice = "无法保存 Dock 设置。";
 
-// The settings notice's kinds.
-inline constexpr std::uint8_t kNoticeNeutral = 0;
-inline constexpr std::uint8_t kNoticeFailure = 1;
-inline constexpr std::uint8_t kNoticeSuccess = 2;
+using app_window::kNoticeFailure;
+using app_window::kNoticeNeutral;
+using app_window::kNoticeSuccess;
 
 // The settings notice, the pending size controls and their pre-drag snapshot. The live size
 // override itself is the settings store's `live_controls`, so the layout and the store's
@@ -52,60 +52,9 @@ struct CommandState {
     std::optional<appearance::Controls> pre_drag_controls;
 };
 
-// What the settings window is told after each change.
-struct MainWindowSync {
-    std::string_view notice;
-    std::uint8_t notice_kind = kNoticeNeutral;
-    bool dock_enabled = true;
-    bool taskbar_guard_running = false;
-    bool launch_at_login = false;
-    bool light_theme = false;
-};
-
-// What the settings window asks the dock to do; the alternatives are in code order.
-namespace main_window_action {
-struct DesktopClock {
-    appearance::ClockConfig clock;
-};
-struct Quit {};
-struct CloseWindow {};
-struct ToggleDock {};
-struct ToggleLighting {};
-struct ToggleTaskbarHiding {};
-struct ToggleNotificationBell {};
-struct ToggleLaunchAtLogin {};
-struct Theme {
-    std::uint8_t theme = 0;
-};
-struct Season {
-    appearance::SeasonKind season = appearance::SeasonKind::Auto;
-};
-struct WaveStyle {
-    std::uint8_t style = 0;
-};
-struct ToggleWaveColorFromCover {};
-struct LiveControls {
-    appearance::Controls controls;
-    bool commit = false;
-};
-struct Pins {
-    std::vector<appearance::App> pins;
-};
-}  // namespace main_window_action
-
-struct MainWindowAction {
-    using Value =
-        std::variant<main_window_action::DesktopClock, main_window_action::Quit,
-                     main_window_action::CloseWindow, main_window_action::ToggleDock,
-                     main_window_action::ToggleLighting, main_window_action::ToggleTaskbarHiding,
-                     main_window_action::ToggleNotificationBell,
-                     main_window_action::ToggleLaunchAtLogin, main_window_action::Theme,
-                     main_window_action::Season, main_window_action::WaveStyle,
-                     main_window_action::ToggleWaveColorFromCover, main_window_action::LiveControls,
-                     main_window_action::Pins>;
-    Value value;
-    std::size_t code() const noexcept { return value.index(); }
-};
+using app_window::MainWindowAction;
+using app_window::MainWindowSync;
+namespace main_window_action = app_window::main_window_action;
 
 // What the quick-controls panel hands back from its input handlers.
 namespace panel_result {

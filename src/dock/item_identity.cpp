@@ -130,13 +130,4 @@ bool item_is_chat_app(std::span<const shell::DockItem> all_items, std::uint32_t 
     return false;
 }
 
-bool is_system_app(const shell::AppCatalog& catalog, const appearance::App& app) {
-    if (catalog.system_ids.contains(unicode_lower(app.Id))) {
-        return true;
-    }
-    const std::optional<std::string> exe =
-        app.ImagePath ? app.ImagePath : shell::item_exe_from_launch(app);
-    return exe && catalog.system_ids.contains(unicode_lower(*exe));
-}
-
 }  // namespace vellora::dock

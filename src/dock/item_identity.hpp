@@ -14,7 +14,7 @@
 #include "appearance/settings_records.hpp"
 #include "media_control/music_client.hpp"
 #include "shell/dock_item.hpp"
-#include "shell/pin_catalog/app_catalog.hpp"
+#include "shell/pin_catalog/catalog_rules.hpp"
 #include "shell/window_entry.hpp"
 
 namespace vellora::dock {
@@ -57,6 +57,6 @@ bool item_is_chat_app(const shell::DockItem& item);
 // Whether the first item with a window of the process is a chat app.
 bool item_is_chat_app(std::span<const shell::DockItem> all_items, std::uint32_t process_id);
 
-bool is_system_app(const shell::AppCatalog& catalog, const appearance::App& app);
+using shell::is_system_app;
 
 }  // namespace vellora::dock

@@ -32,11 +32,11 @@ struct QuickControlsOptions {
     double scale = 1;
     bool light = false;
     PixelRect work_area;
-    PixelPoint anchor;  // screen pixels; the popup opens up and to the left of it
+    PixelPoint anchor;                    // screen pixels; the popup opens up and to the left of it
     appearance::Preferences preferences;  // QuickControls, LightingEnabled
     appearance::Controls controls;        // the dock's effective size controls
     std::string background;               // the dock style's background colour text
-    DeviceStatus status;            // the dock's cached copy
+    DeviceStatus status;                  // the dock's cached copy
     // The blocking work; none takes the product's (`make_panel_workers`).
     std::shared_ptr<PanelWorkers> workers;
 };

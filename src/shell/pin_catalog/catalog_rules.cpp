@@ -436,4 +436,13 @@ Presence apps_folder_item_presence(bool parsed, std::string_view item,
     return listed ? Presence::Unknown : Presence::Absent;
 }
 
+bool is_system_app(const AppCatalog& catalog, const appearance::App& app) {
+    if (catalog.system_ids.contains(unicode_lower(app.Id))) {
+        return true;
+    }
+    const std::optional<std::string> exe =
+        app.ImagePath ? app.ImagePath : item_exe_from_launch(app);
+    return exe && catalog.system_ids.contains(unicode_lower(*exe));
+}
+
 }  // namespace vellora::shell

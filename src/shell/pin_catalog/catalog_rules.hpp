@@ -19,6 +19,10 @@
 
 namespace vellora::shell {
 
+// A Windows system app: its id, or the executable it starts, is among the catalogue's system ids
+// (case ignored).
+bool is_system_app(const AppCatalog& catalog, const appearance::App& app);
+
 // The entry's executable: its ImagePath, else what its launch item names.
 std::optional<std::string> catalog_entry_executable(const appearance::App& entry);
 
