@@ -252,7 +252,8 @@ void paint_miniature_dock(ViewContext& view, float y, const SeasonChoice& choice
                              kPlateBorder);
 
     if (choice.chosen_chip != 1 && season_strip) {
-        const RectDip band{plate.left, std::max(plate.top - 38 * kDockPreviewScale, y + 42),
+        // The band is as high as the dock's own particle band (38 DIPs) at the preview's size.
+        const RectDip band{plate.left, static_cast<float>(std::max(plate_top - 38 * k, y + 42.0)),
                            plate.right, plate.top};
         season_strip(view.canvas, band, choice.preview);
     }

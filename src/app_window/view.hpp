@@ -160,7 +160,7 @@ struct MainWindowViewResult {
 
 // The Appearance section's miniature dock is drawn at this fraction of the dock's size, and
 // its season particles at this fraction of the view scale.
-inline constexpr float kDockPreviewScale = 0.76F;
+inline constexpr double kDockPreviewScale = 0.76;
 
 // The whole client area. The caller clears nothing beforehand; the season particles over the
 // Appearance section's miniature dock are drawn through `season_strip` when given: the band in
