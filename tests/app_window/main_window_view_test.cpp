@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,7 +172,9 @@ TEST(MainWindowView, HomeMaximumScrollAndTheOffsetDrawn) {
         float used;
     };
     const std::vector<Case> cases{
-        {400, 100, 88, 88}, {400, 40, 88, 40}, {488, 30, 0, 0}, {700, 30, 0, 0}, {400, -20, 88, 0},
+        {400, 100, 88, 88}, {400, 40, 88, 40},
+        {488, 30, 0, 0},    {700, 30, 0, 0},
+        {400, -20, 88, 0},  {400, std::numeric_limits<float>::quiet_NaN(), 88, 0},
     };
     for (const auto& c : cases) {
         Paint p(900, c.height);
@@ -182,7 +186,7 @@ TEST(MainWindowView, HomeMaximumScrollAndTheOffsetDrawn) {
         ASSERT_EQ(boxes.size(), 3U);
         EXPECT_FLOAT_EQ(boxes[2].top, 70 - c.used) << c.height << " " << c.stored;
         // The window's own offset is left alone: only the wheel handler clamps it.
-        EXPECT_EQ(p.state.page_scroll, c.stored);
+        EXPECT_TRUE(p.state.page_scroll == c.stored || std::isnan(c.stored));
     }
 }
 
