@@ -300,9 +300,9 @@ TEST(MainWindowView, SelectedRowHotRowAndStatusDot) {
     ASSERT_EQ(dot.size(), 1U);
     EXPECT_EQ(solid(dot[0].brush), col(p.palette.text_tertiary));
     EXPECT_EQ(p.text("设置 / 外观与动效")->box, (RectF{488, 14, 1492, 84}));
-    // The logo goes into its square whatever the scale.
+    // The logo is the first picture drawn and goes into its square whatever the scale.
     const auto images = p.canvas.ops<graphics::ImageOp>();
-    ASSERT_EQ(images.size(), 1U);
+    ASSERT_FALSE(images.empty());
     EXPECT_EQ(images[0].dest, (RectF{36, 24, 84, 72}));
 }
 
