@@ -155,6 +155,9 @@ TEST(MainWindowView, LightingOffLeavesTheRowSlotEmptyAndDisablesOpenLighting) {
     const auto* open = p.find(page(SettingsFeature::Lighting));
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->enabled);
+    const float cx = (open->left + open->right) / 2;
+    const float cy = (open->top + open->bottom) / 2;
+    EXPECT_FALSE(hit_test_main_window(p.state.targets, cx, cy).has_value());
     EXPECT_EQ(p.text("打开灯光")->color, col(p.palette.text_tertiary));
     const auto* toggle = p.find(MainWindowTarget::of(TargetOp::ToggleLighting));
     ASSERT_NE(toggle, nullptr);
