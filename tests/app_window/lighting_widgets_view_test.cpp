@@ -31,6 +31,7 @@ class Page {
     ViewInputs inputs;
     RecordingCanvas canvas{PixelSize{2400, 1800}};
     ViewPalette palette = view_palette(false);
+    bool failing = false;  // the canvas reports a failure from the start of the paint
 
     std::optional<RectDip> paint_lighting() {
         begin();
@@ -82,6 +83,9 @@ class Page {
     void begin() {
         state.targets.clear();
         canvas.reset();
+        if (failing) {
+            canvas.fail(Error::message_only("no gradient"));
+        }
     }
     ViewContext context() {
         return ViewContext{canvas, resources_, state,   inputs,       icons_, palette,
@@ -448,6 +452,18 @@ TEST(WidgetsPageTest, ScrollMovesTheCardsUnderTheClippedTitleArea) {
     ASSERT_EQ(toggle.size(), 1U);
     EXPECT_FLOAT_EQ(toggle[0].top, 99 - 15);
     EXPECT_EQ(page.canvas.open_layers(), 0U);
+}
+
+TEST(WidgetsPageTest, AFailedBrushEndsThePageWithItsClipPoppedAndCleared) {
+    Page page(960, 800);
+    page.inputs.monitor = monitor(1920, 1080);
+    page.failing = true;
+    page.paint_widgets();  // also checks the context's clip is absent afterwards
+    EXPECT_EQ(page.canvas.open_layers(), 0U);
+    EXPECT_TRUE(page.targets_of(TargetOp::ClockSize).empty());
+    EXPECT_TRUE(page.targets_of(TargetOp::ClockAnchor).empty());
+    EXPECT_FALSE(page.state.layout.clock_preview);
+    EXPECT_FALSE(page.canvas.status());
 }
 
 TEST(WidgetsPageTest, ClockShowsTheTimeOfThePaintAtTheViewScale) {
