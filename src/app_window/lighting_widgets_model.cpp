@@ -115,7 +115,9 @@ LampLook lamp_look(const lighting::LampState& lamp) {
     const auto color = quick_controls::lamp_value_u32(lamp, "color");
     if (mode == 1U && color) {
         look.color = rgb_from_hex(*color);
-        look.color_text = "#" + upper_hex(*color);
+        // The text names the colour the glow shows: a value wider than 24 bits keeps its low
+        // three bytes in both.
+        look.color_text = "#" + upper_hex(*color & 0xFFFFFFU);
     } else if (look.color_temperature) {
         look.color = color_temperature_to_rgb(*look.color_temperature);
     } else {

@@ -134,12 +134,12 @@ TEST(LampLookTest, PowerColourAndReadings) {
          std::nullopt,
          std::nullopt,
          std::nullopt},
-        // A colour above 24 bits shows its low bytes and all its digits.
+        // A colour above 24 bits shows the same low three bytes as text and as glow.
         {"wide colour",
          lamp_with({{"on", "true"}, {"current-color-mode", "1"}, {"color", "19088743"}}),
          LampPower::On,
          {0x23, 0x45, 0x67},
-         "#1234567",
+         "#234567",
          std::nullopt,
          std::nullopt},
         {"small colour",
