@@ -216,6 +216,9 @@ struct QuickControlsPanel {
     QuickPage page = QuickPage::Overview;
 
     LightingPage lighting;
+
+    // What keeps a connected Bluetooth device connected, by device key, for the panel's life.
+    std::map<std::string, std::shared_ptr<void>> bluetooth_connections;
 };
 
 // The record a new panel starts as: masks from the preferences, no rows, no jobs, the first
