@@ -61,11 +61,13 @@ class ThreadPanelWorkers final : public PanelWorkers {
         if (radio_kind_for_bit(bit)) {
             access = setup_.devices->request_radio_access();
         }
-        run_device_job(setup_.devices, std::move(reply),
-                       [access = std::move(access), bit, shown, page](DeviceServices& devices) {
-                           return std::optional<action_result::Outcome>(
-                               radio_toggle(devices, access.get(), bit, shown, page));
-                       });
+        run_device_job(
+            setup_.devices, std::move(reply),
+            [access = std::move(access), bit, shown, page](DeviceServices& devices) mutable {
+                auto outcome = radio_toggle(devices, access.get(), bit, shown, page);
+                access.reset();  // the system's request goes while in the apartment
+                return std::optional<action_result::Outcome>(std::move(outcome));
+            });
     }
 
     void run_mute_toggle(Sender<ActionResult> reply) override {
