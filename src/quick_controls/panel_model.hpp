@@ -205,6 +205,8 @@ struct QuickControlsPanel {
     std::optional<RowClick> last_row_click;
 
     DeviceStatus devices;
+    // What keeps a connected Bluetooth device connected, by device key, for the panel's life.
+    std::map<std::string, std::shared_ptr<void>> bluetooth_connections;
     // The panel set the volume, or a mute reply arrived, since the running refresh started: that
     // refresh's volume and mute are stale.
     bool volume_touched = false;

@@ -268,6 +268,10 @@ Result<void> apply_action_result(QuickControlsPanel& panel, ActionResult reply, 
     } else if (auto* outcome = std::get_if<Outcome>(&reply)) {
         apply_outcome(panel, std::move(*outcome), port, now);
     } else if (auto* bluetooth = std::get_if<BluetoothOutcome>(&reply)) {
+        if (bluetooth->connection) {
+            // Replacing the entry releases the connection kept before for that device.
+            panel.bluetooth_connections[bluetooth->device_key] = std::move(bluetooth->connection);
+        }
         if (panel.page == QuickPage::Bluetooth) {
             set_status(panel, std::move(bluetooth->message));
         }

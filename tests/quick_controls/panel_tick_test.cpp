@@ -182,6 +182,28 @@ TEST_F(PanelTickTest, RadioOutcomeNeverClaimsAFailedSwitch) {
     EXPECT_NE(failed.message, "已更新开关。");
 }
 
+TEST_F(PanelTickTest, BluetoothConnectionIsKeptPerDeviceUntilReplaced) {
+    panel = make(QuickPage::Bluetooth);
+    auto first = std::make_shared<int>(1);
+    std::weak_ptr<int> first_alive = first;
+    answer(action_result::BluetoothOutcome{"已连接。", first, "dev-a"});
+    first.reset();
+    EXPECT_FALSE(first_alive.expired());
+    EXPECT_EQ(panel.status, std::optional<std::string>("已连接。"));
+
+    // A reply without a connection keeps what is held; another device gets its own entry.
+    answer(action_result::BluetoothOutcome{"未连接。", nullptr, "dev-a"});
+    EXPECT_FALSE(first_alive.expired());
+    auto other = std::make_shared<int>(2);
+    answer(action_result::BluetoothOutcome{"已连接。", other, "dev-b"});
+    EXPECT_EQ(panel.bluetooth_connections.size(), 2U);
+
+    // A new connection for the same device lets the old one go.
+    answer(action_result::BluetoothOutcome{"已连接。", std::make_shared<int>(3), "dev-a"});
+    EXPECT_TRUE(first_alive.expired());
+    EXPECT_EQ(panel.bluetooth_connections.size(), 2U);
+}
+
 TEST_F(PanelTickTest, ListForThisPageReplacesRowsAndForgetsTheSelection) {
     panel = make(QuickPage::Wifi);
     panel.rows = {network("old", false), network("old2", false), network("old3", false)};
