@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,12 +89,14 @@ struct Opened {
     std::optional<json::Value> report;
 };
 
-Opened open_from_start_option(const wchar_t* popup) {
+// `act` runs once the panel shows, with its window.
+Opened open_from_start_option(const wchar_t* popup, const wchar_t* seconds = L"1",
+                              const std::function<void(HWND)>& act = {}) {
     TempDir dir;
     dir.write("data/preferences.json", R"({"LightingEnabled":true})");
     Opened opened;
     DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(),
-                      L"--seconds", L"1", L"--popup", popup, L"--report",
+                      L"--seconds", seconds, L"--popup", popup, L"--report",
                       (dir / "report.json").wstring()});
     EXPECT_TRUE(dock.started());
     if (!dock.started()) {
@@ -104,6 +107,9 @@ Opened open_from_start_option(const wchar_t* popup) {
         RECT r{};
         GetWindowRect(panel, &r);
         opened.window_shown = r.right > r.left && r.bottom > r.top;
+        if (act) {
+            act(panel);
+        }
     }
     const auto status = dock.wait();
     EXPECT_TRUE(status.has_value());
@@ -152,6 +158,35 @@ TEST(DockQuickControls, EachPageOpensFromTheStartOption) {
             EXPECT_EQ(on->as_bool(), std::optional<bool>(true));
         }
     }
+}
+
+// The Dock page's icon-size slider dragged past the panel's left edge: the dock takes the
+// clamped size at once (a timed run keeps it off the disk) and lays itself out with it.
+TEST(DockQuickControls, DockPageSliderResizesTheDock) {
+    const Opened opened = open_from_start_option(L"appearance", L"3", [](HWND panel) {
+        std::this_thread::sleep_for(400ms);  // the opening slide has settled
+        RECT r{};
+        GetWindowRect(panel, &r);
+        // The icon-size track runs 24..312 DIP across, its row 68..97 DIP down (scale 1).
+        move_to(POINT{r.left + 300, r.top + 83});
+        send_mouse(MOUSEEVENTF_LEFTDOWN);
+        std::this_thread::sleep_for(80ms);
+        move_to(POINT{r.left - 200, r.top + 83});
+        send_mouse(MOUSEEVENTF_LEFTUP);
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_TRUE(opened.window_shown);
+    ASSERT_TRUE(opened.report.has_value());
+    const json::Value* quick = opened.report->find("quick");
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(quick->is_array());
+    ASSERT_NE(quick->items()[0].as_string(), nullptr);
+    EXPECT_EQ(*quick->items()[0].as_string(), "Dock");
+    const json::Value* appearance = opened.report->find("appearance");
+    ASSERT_NE(appearance, nullptr);
+    const json::Value* icon_size = appearance->find("icon_size");
+    ASSERT_NE(icon_size, nullptr);
+    EXPECT_EQ(icon_size->as_f64(), std::optional<double>(16.0));
 }
 
 }  // namespace
