@@ -205,8 +205,6 @@ struct QuickControlsPanel {
     std::optional<RowClick> last_row_click;
 
     DeviceStatus devices;
-    // What keeps a connected Bluetooth device connected, by device key, for the panel's life.
-    std::map<std::string, std::shared_ptr<void>> bluetooth_connections;
     // The panel set the volume, or a mute reply arrived, since the running refresh started: that
     // refresh's volume and mute are stale.
     bool volume_touched = false;
@@ -218,6 +216,9 @@ struct QuickControlsPanel {
     QuickPage page = QuickPage::Overview;
 
     LightingPage lighting;
+
+    // What keeps a connected Bluetooth device connected, by device key, for the panel's life.
+    std::map<std::string, std::shared_ptr<void>> bluetooth_connections;
 };
 
 // The record a new panel starts as: masks from the preferences, no rows, no jobs, the first
