@@ -30,6 +30,7 @@
 #include "dock/placement_win.hpp"
 #include "dock/pointer_input_win.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "dock/quick_controls_host_win.hpp"
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
 #include "dock/spectrum_strip_win.hpp"
@@ -753,6 +754,9 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
             return LoopEnd::go_on;
         case RouteAction::status_panel:
             VELLORA_TRY(on_status_panel_message(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::quick_controls:
+            VELLORA_TRY(on_dock_quick_controls_message(run, msg));
             return LoopEnd::go_on;
         case RouteAction::message_preview:
             VELLORA_TRY(on_message_preview_message(run, msg));

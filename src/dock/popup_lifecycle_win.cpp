@@ -18,6 +18,7 @@
 #include "dock/menu_models_win.hpp"
 #include "dock/placement_win.hpp"
 #include "dock/pointer_input_win.hpp"
+#include "dock/quick_controls_host_win.hpp"
 #include "dock/system_area_win.hpp"
 #include "dock/tray_overflow_dock.hpp"
 #include "dock/tray_overflow_dock_win.hpp"
@@ -238,8 +239,9 @@ class RunOverlay final : public OverlayHost {
             return tray == nullptr || tray_overflow::tray_overflow_closed(*tray);
         });
     }
-    // The panels tick inside their services.
-    Result<bool> tick_quick_controls(Instant) override { return false; }
+    Result<bool> tick_quick_controls(Instant now) override {
+        return tick_dock_quick_controls(run_, now);
+    }
     // The open status panel reads the list; without it the bell reads.
     Result<bool> tick_status_panel(Instant now) override {
         return tick_dock_status_panel(run_, now);
@@ -263,11 +265,12 @@ class RunOverlay final : public OverlayHost {
         p_.input_history = now;
         facts.tray_overflow_open = tray_overflow_open(run_);
         facts.context_menu_open = p_.menu.has_value();
+        facts.quick_controls_text_entry = quick_controls_typing(run_);
         const PixelPoint cursor = cursor_position();
         facts.over_popup = (p_.menu && menus::menu_contains_point(*p_.menu, cursor)) ||
                            (p_.submenu && menus::menu_contains_point(*p_.submenu, cursor)) ||
                            pointer_on_tray_overflow(run_, cursor) ||
-                           over_status_panel(run_, cursor);
+                           over_status_panel(run_, cursor) || over_quick_controls(run_, cursor);
         facts.over_dock =
             point_over_dock(placement_facts(run_, true), s_.metrics.bar_height, s_.frames, cursor);
         return facts;
@@ -446,6 +449,7 @@ void destroy_all_popups_now(DockRun& run) {
     close_all_popups(run);
     run.popups.closing.clear();
     run.popups.status_panels.closing.clear();
+    run.popups.quick_controls.closing.clear();
 }
 
 bool context_menu_open(const DockRun& run) {
@@ -526,6 +530,9 @@ std::optional<WindowRole> popup_window_role(const DockRun& run, HWND window) {
     }
     if (is_status_panel_window(run, window)) {
         return WindowRole::status_panel;
+    }
+    if (is_quick_controls_window(run, window)) {
+        return WindowRole::quick_controls;
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "base/clock.hpp"
 #include "dock/popup_lifecycle.hpp"
+#include "dock/quick_controls_host_win.hpp"
 #include "dock/status_panel_host_win.hpp"
 #include "menus/context_menu_win.hpp"
 #include "tray_overflow/tray_overflow_win.hpp"
@@ -42,6 +43,8 @@ struct PopupSet {
     std::optional<StatusPanelKind> status_panel_kind;
     // The calendar or notifications panel, and those still fading out.
     StatusPanelHost status_panels;
+    // The quick-controls panel, those fading out and the device values the next one starts from.
+    QuickControlsHost quick_controls;
     // In the order they began closing.
     std::vector<ClosingPopup> closing;
     // The watched keys and buttons at the previous overlay tick.

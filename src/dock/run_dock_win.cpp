@@ -29,6 +29,7 @@
 #include "dock/placement_win.hpp"
 #include "dock/popup_dispatch.hpp"
 #include "dock/popup_lifecycle_win.hpp"
+#include "dock/quick_controls_host_win.hpp"
 #include "dock/run_report.hpp"
 #include "dock/status_panel_host_win.hpp"
 #include "dock/system_area_win.hpp"
@@ -296,6 +297,7 @@ RunReportInput report_input(const DockRun& run, Instant loop_end) {
         QuickPopupReport q;
         q.page = static_cast<std::uint8_t>(quick->page);
         q.known = quick->devices_known;
+        q.state = s.services.quick_controls->report_state();
         r.quick = q;
     }
     if (const auto window = s.services.settings_window->state()) {
@@ -333,6 +335,7 @@ Result<std::string> run_dock(const DockRunOptions& options) {
         [](std::uint32_t process_id) { return audio::start_capture(process_id); });
     s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
     s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
+    s.services.quick_controls = make_quick_controls_service(run);
 
     DockStartPlan plan;
     plan.application_run = options.application_run;

@@ -17,6 +17,7 @@
 #include "audio/capture_control.hpp"
 #include "base/clock.hpp"
 #include "base/error.hpp"
+#include "base/json.hpp"
 #include "dock/popup_dispatch.hpp"
 #include "dock/seasonal_overlay.hpp"
 #include "graphics/icon_analysis.hpp"
@@ -132,6 +133,8 @@ class QuickControlsService {
     virtual Result<bool> open(QuickPage page, PopupAnchor anchor) = 0;
     virtual std::optional<QuickPanelState> state() const = 0;  // nothing while closed
     virtual void close() = 0;
+    // What the open panel says of itself for the run report; nothing while closed.
+    virtual std::optional<json::Value> report_state() const { return std::nullopt; }
     // Starts the refresh of the device list the panel shows next.
     virtual void start_device_refresh() = 0;
 };

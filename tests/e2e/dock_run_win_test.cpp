@@ -223,14 +223,15 @@ TEST(DockRun, ShellHookMessagesArriveWhileTheTilesFollowANewWindow) {
 }
 
 // Every popup value is accepted: the run goes on and ends with its report. The menus open
-// (dock_menus_win_test.cpp), the status panels too (dock_panels_win_test.cpp); the panels this
-// build cannot show yet stay closed.
+// (dock_menus_win_test.cpp), the status panels too (dock_panels_win_test.cpp), and the
+// quick-controls values open that panel (dock_quick_controls_win_test.cpp).
 TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
     for (const wchar_t* popup :
          {L"dock", L"start", L"app:VELLORA:SETTINGS", L"app:no-such-app", L"quick", L"appearance",
           L"calendar", L"notifications", L"not-a-popup"}) {
         const std::wstring text = popup;
         const bool menu = text == L"dock" || text == L"start" || text == L"app:VELLORA:SETTINGS";
+        const bool quick = text == L"quick" || text == L"appearance";
         TempDir dir;
         std::vector<std::wstring> args = preview_args(dir, 1);
         args.push_back(L"--popup");
@@ -243,7 +244,7 @@ TEST(DockRun, EveryPopupValueIsAcceptedWithoutEndingTheRun) {
         const json::Value report = read_report(dir);
         EXPECT_EQ(tiles_of(report).size(), 6u);
         EXPECT_EQ(null_at(report, "menu"), !menu);
-        EXPECT_TRUE(null_at(report, "quick"));
+        EXPECT_EQ(null_at(report, "quick"), !quick);
     }
 }
 

@@ -1,0 +1,193 @@
+// vellora.exe opening its quick-controls panel from the start option of a timed preview run, on
+// each page the option names: the panel's window shows, the run ends normally and its report
+// names the page and carries the panel's own state. LOCALAPPDATA points at a prepared lighting
+// folder with one saved lamp and no login, so nothing leaves the machine.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json.hpp"
+#include "dock_process_win.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace vellora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t kPanelTitle[] = L"Vellora Vesk Quick Controls";
+
+class LocalAppData {
+  public:
+    explicit LocalAppData(const std::filesystem::path& folder) {
+        wchar_t buffer[32768];
+        const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, 32768);
+        if (n > 0 && n < 32768) {
+            previous_ = std::wstring(buffer, n);
+        }
+        SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
+    }
+    ~LocalAppData() {
+        SetEnvironmentVariableW(L"LOCALAPPDATA", previous_ ? previous_->c_str() : nullptr);
+    }
+    LocalAppData(const LocalAppData&) = delete;
+    LocalAppData& operator=(const LocalAppData&) = delete;
+
+  private:
+    std::optional<std::wstring> previous_;
+};
+
+struct WindowSearch {
+    DWORD pid = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_panel(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t title[128] = {};
+    GetWindowTextW(window, title, 128);
+    if (pid == search->pid && std::wstring(title) == kPanelTitle) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND wait_for_panel(DWORD pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    WindowSearch search{pid};
+    while (std::chrono::steady_clock::now() < end) {
+        EnumWindows(find_panel, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            return search.found;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return nullptr;
+}
+
+// A lamp saved with its last values: the Lighting page shows it before any read comes back.
+void prepare_lighting(const TempDir& local) {
+    const std::string device =
+        R"({"Id":"1001","Name":"床头灯","Model":"yeelink.light.color","SpecType":"urn:miot-spec-v2:device:light:0000A001:yeelink-color:1","Online":true})";
+    local.write(
+        "Vellora/Lighting/state.json",
+        "{\"Devices\":[" + device + "],\"Snapshot\":{\"Device\":" + device +
+            R"(,"Properties":{"on":{"Name":"on","Service":2,"Id":1,"Readable":true,"Writable":true,"Minimum":0,"Maximum":1,"Step":1,"Choices":[]}},"Values":{"on":true}}})");
+}
+
+struct Opened {
+    bool window_shown = false;
+    std::optional<json::Value> report;
+};
+
+// `act` runs once the panel shows, with its window.
+Opened open_from_start_option(const wchar_t* popup, const wchar_t* seconds = L"1",
+                              const std::function<void(HWND)>& act = {}) {
+    TempDir dir;
+    dir.write("data/preferences.json", R"({"LightingEnabled":true})");
+    Opened opened;
+    DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(),
+                      L"--seconds", seconds, L"--popup", popup, L"--report",
+                      (dir / "report.json").wstring()});
+    EXPECT_TRUE(dock.started());
+    if (!dock.started()) {
+        return opened;
+    }
+    const HWND panel = wait_for_panel(dock.pid(), 2000ms);
+    if (panel != nullptr) {
+        RECT r{};
+        GetWindowRect(panel, &r);
+        opened.window_shown = r.right > r.left && r.bottom > r.top;
+        if (act) {
+            act(panel);
+        }
+    }
+    const auto status = dock.wait();
+    EXPECT_TRUE(status.has_value());
+    EXPECT_EQ(status.value_or(1), 0u);
+    if (dir.exists("report.json")) {
+        auto parsed = json::parse(dir.read("report.json"));
+        if (parsed.ok()) {
+            opened.report = std::move(parsed).value();
+        }
+    }
+    return opened;
+}
+
+TEST(DockQuickControls, EachPageOpensFromTheStartOption) {
+    TempDir local;
+    prepare_lighting(local);
+    LocalAppData scope(local.path());
+    const std::vector<std::pair<const wchar_t*, std::string>> pages{
+        {L"quick", "Overview"}, {L"wifi", "Wifi"},         {L"bluetooth", "Bluetooth"},
+        {L"audio", "Audio"},    {L"lighting", "Lighting"},
+    };
+    for (const auto& [popup, page] : pages) {
+        SCOPED_TRACE(page);
+        const Opened opened = open_from_start_option(popup);
+        EXPECT_TRUE(opened.window_shown);
+        ASSERT_TRUE(opened.report.has_value());
+        const json::Value* quick = opened.report->find("quick");
+        ASSERT_NE(quick, nullptr);
+        ASSERT_TRUE(quick->is_array());
+        ASSERT_EQ(quick->items().size(), 2u);
+        ASSERT_NE(quick->items()[0].as_string(), nullptr);
+        EXPECT_EQ(*quick->items()[0].as_string(), page);
+        const json::Value* state = opened.report->find("quick_state");
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->is_object());
+        for (const char* key : {"devices", "connected", "pending", "message", "light"}) {
+            EXPECT_NE(state->find(key), nullptr) << key;
+        }
+        if (page == "Lighting") {
+            // The saved lamp is the current one, with the values it was saved with.
+            const json::Value* light = state->find("light");
+            ASSERT_NE(light, nullptr);
+            ASSERT_TRUE(light->is_object());
+            const json::Value* on = light->find("on");
+            ASSERT_NE(on, nullptr);
+            EXPECT_EQ(on->as_bool(), std::optional<bool>(true));
+        }
+    }
+}
+
+// The Dock page's icon-size slider dragged past the panel's left edge: the dock takes the
+// clamped size at once (a timed run keeps it off the disk) and lays itself out with it.
+TEST(DockQuickControls, DockPageSliderResizesTheDock) {
+    const Opened opened = open_from_start_option(L"appearance", L"3", [](HWND panel) {
+        std::this_thread::sleep_for(400ms);  // the opening slide has settled
+        RECT r{};
+        GetWindowRect(panel, &r);
+        // The icon-size track runs 24..312 DIP across, its row 68..97 DIP down (scale 1).
+        move_to(POINT{r.left + 300, r.top + 83});
+        send_mouse(MOUSEEVENTF_LEFTDOWN);
+        std::this_thread::sleep_for(80ms);
+        move_to(POINT{r.left - 200, r.top + 83});
+        send_mouse(MOUSEEVENTF_LEFTUP);
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_TRUE(opened.window_shown);
+    ASSERT_TRUE(opened.report.has_value());
+    const json::Value* quick = opened.report->find("quick");
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(quick->is_array());
+    ASSERT_NE(quick->items()[0].as_string(), nullptr);
+    EXPECT_EQ(*quick->items()[0].as_string(), "Dock");
+    const json::Value* appearance = opened.report->find("appearance");
+    ASSERT_NE(appearance, nullptr);
+    const json::Value* icon_size = appearance->find("icon_size");
+    ASSERT_NE(icon_size, nullptr);
+    EXPECT_EQ(icon_size->as_f64(), std::optional<double>(16.0));
+}
+
+}  // namespace
+}  // namespace vellora::testing
