@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "app_window/season_strip.hpp"
 #include "base/detached_thread.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
@@ -250,6 +251,22 @@ std::uint16_t minute_of_day() {
     return static_cast<std::uint16_t>(now.wHour * 60 + now.wMinute);
 }
 
+int local_month() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now.wMonth;
+}
+
+// Only the Appearance section of an enabled dock shows particles.
+SeasonStripPainter season_strip_for(const MainWindow& w, const MainWindowDock& dock, double scale) {
+    if (w.state.page != SettingsFeature::Dock || w.state.section != SettingsSection::Appearance ||
+        !dock.facts.sync.dock_enabled) {
+        return {};
+    }
+    return season_strip_painter(dock.facts.season, local_month(),
+                                w.season_seconds(system_clock().now()), scale);
+}
+
 Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
     HWND hwnd = w.window.get();
     w.state.paint_pending = false;
@@ -300,10 +317,12 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
         return CachedIcon{reinterpret_cast<graphics::NativeIconHandle>(found->second.get())};
     };
     const ViewPalette palette = view_palette(dock.facts.sync.light_theme);
+    const SeasonStripPainter season_strip = season_strip_for(w, dock, scale);
     MainWindowViewResult result;
     auto drawn = w.resources->surface.draw(
         std::nullopt, packed_color(palette.window_background), [&](graphics::Canvas& canvas) {
-            result = paint_main_window_view(canvas, w.resources->view, w.state, inputs, icons);
+            result = paint_main_window_view(canvas, w.resources->view, w.state, inputs, icons,
+                                            season_strip);
             for (const IconPlacement& p : result.icon_placements) {
                 canvas.draw_native_icon(p.icon, round_px(p.left * scale), round_px(p.top * scale),
                                         std::max(1, round_px((p.right - p.left) * scale)));
@@ -367,6 +386,13 @@ Result<std::unique_ptr<MainWindow>> create_settings_window(const MainWindowOptio
     auto w = std::make_unique<MainWindow>(options.icon_reader, options.catalogue);
     w->instance = options.instance;
     w->panel_workers = options.panel_workers;
+    w->season_seconds = options.season_seconds;
+    if (!w->season_seconds) {
+        const Instant made = system_clock().now();
+        w->season_seconds = [made](Instant now) {
+            return now > made ? std::chrono::duration<double>(now - made).count() : 0.0;
+        };
+    }
 
     const auto& logo = options.logo_png;
     if (logo.empty() || logo.size() > std::numeric_limits<DWORD>::max()) {

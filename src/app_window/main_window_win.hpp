@@ -67,6 +67,9 @@ struct MainWindowOptions {
     IconReader::Starter icon_reader;
     CatalogueStarter catalogue;
     std::shared_ptr<quick_controls::PanelWorkers> panel_workers;
+    // Seconds since the seasonal animation began (shared with the dock's particles); none: since
+    // the window was made.
+    std::function<double(Instant)> season_seconds;
 };
 
 struct MainWindowResources {
@@ -111,6 +114,7 @@ struct MainWindow {
     CatalogueStarter start_catalogue;
     JobSlot<shell::AppCatalog> catalogue_job;
     std::shared_ptr<quick_controls::PanelWorkers> panel_workers;
+    std::function<double(Instant)> season_seconds;
     HostedPlacement placement;
     std::unique_ptr<quick_controls::QuickControlsWindow> panel;
 };

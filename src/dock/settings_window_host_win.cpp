@@ -5,6 +5,7 @@
 #include "dock/dock_commands_win.hpp"
 #include "dock/dock_window_win.hpp"
 #include "dock/render_resources.hpp"
+#include "dock/seasonal_overlay.hpp"
 
 namespace vellora::dock {
 namespace {
@@ -33,6 +34,7 @@ class SettingsWindowHost final : public SettingsWindowService {
         options.scale = s.scale;
         options.light = s.items.light_theme;
         options.logo_png = dock_logo_png();
+        options.season_seconds = seasonal_animation_seconds;
         VELLORA_ASSIGN_OR_RETURN(window_, app_window::create_settings_window(options));
         return true;
     }
