@@ -18,6 +18,8 @@
 #include "app_window/targets.hpp"
 #include "appearance/settings_records.hpp"
 #include "base/error.hpp"
+#include "desktop_clock/clock_face.hpp"
+#include "desktop_clock/clock_geometry.hpp"
 #include "graphics/canvas.hpp"
 #include "graphics/color.hpp"
 #include "graphics/glyph_geometry.hpp"
@@ -123,6 +125,9 @@ struct ViewInputs {
     // The Widgets page's clock shows this time of day (minutes) and the monitor this shape.
     std::uint16_t minute_of_day = 0;
     float monitor_aspect = 16.0F / 9.0F;
+    // The primary monitor the preview draws and the local time its clock shows.
+    desktop_clock::MonitorArea monitor;
+    desktop_clock::ClockTime clock_time;
     bool window_maximised = false;
 };
 
