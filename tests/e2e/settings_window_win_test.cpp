@@ -156,14 +156,14 @@ TEST(SettingsWindow, APinRemovedWithTheKeyboardLeavesThePinsFile) {
     const HWND window = wait_for_settings_window(dock.pid(), 10s);
     ASSERT_NE(window, nullptr);
     std::this_thread::sleep_for(500ms);
-    // The sidebar's fourth row opens the Pins section; past the other rows, the quit row, the
-    // window buttons and the three category chips lies the first pin; selected, its remove
-    // badge follows it.
+    // The sidebar's fourth row opens the Pins section, which starts the focus afresh; past the
+    // five rows, the quit row, the three window buttons and the three category chips lies the
+    // first pin; selected, its remove badge follows it.
     for (int i = 0; i < 4; ++i) {
         post_key(window, VK_TAB);
     }
     post_key(window, VK_RETURN);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 13; ++i) {
         post_key(window, VK_TAB);
     }
     post_key(window, VK_RETURN);
