@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/unicode_case_table.hpp"
+#include "base/unicode_upper_table.hpp"
 #include "base/utf.hpp"
 
 namespace vellora {
@@ -27,6 +28,22 @@ bool in_ranges(const CodeRange* ranges, std::size_t count, char32_t cp) noexcept
     }
     --it;
     return cp <= it->last;
+}
+
+// The simple mapping of cp through a table of runs sorted by their first code point.
+template <typename Run>
+char32_t mapped_by_runs(const Run* runs, std::size_t count, char32_t cp) noexcept {
+    const auto* end = runs + count;
+    const auto* it = std::upper_bound(runs, end, static_cast<std::uint32_t>(cp),
+                                      [](std::uint32_t v, const Run& r) { return v < r.first; });
+    if (it == runs) {
+        return cp;
+    }
+    --it;
+    if (cp > it->last || (cp - it->first) % it->stride != 0) {
+        return cp;
+    }
+    return static_cast<char32_t>(static_cast<std::int64_t>(cp) + it->delta);
 }
 
 bool is_cased(char32_t cp) noexcept {
@@ -115,18 +132,57 @@ char32_t simple_lower(char32_t cp) noexcept {
     if (cp < 0x80) {
         return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
     }
-    const auto* end = kLowerRuns + kLowerRunCount;
-    const auto* it =
-        std::upper_bound(kLowerRuns, end, static_cast<std::uint32_t>(cp),
-                         [](std::uint32_t v, const LowerRun& r) { return v < r.first; });
-    if (it == kLowerRuns) {
-        return cp;
+    return mapped_by_runs(kLowerRuns, kLowerRunCount, cp);
+}
+
+char32_t simple_upper(char32_t cp) noexcept {
+    if (cp < 0x80) {
+        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
     }
-    --it;
-    if (cp > it->last || (cp - it->first) % it->stride != 0) {
-        return cp;
+    return mapped_by_runs(kUpperRuns, kUpperRunCount, cp);
+}
+
+bool is_unicode_alphanumeric(char32_t cp) noexcept {
+    if (cp < 0x80) {
+        return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
     }
-    return static_cast<char32_t>(static_cast<std::int64_t>(cp) + it->delta);
+    return in_ranges(kAlphanumeric, kAlphanumericCount, cp);
+}
+
+std::string unicode_upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out.push_back(b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        if (!decode(text, i, cp, len)) {
+            out.push_back(text[i]);
+            ++i;
+            continue;
+        }
+        const auto* end = kSpecialUpper + kSpecialUpperCount;
+        const auto* sp =
+            std::lower_bound(kSpecialUpper, end, static_cast<std::uint32_t>(cp),
+                             [](const SpecialUpper& s, std::uint32_t v) { return s.cp < v; });
+        if (sp != end && sp->cp == cp) {
+            for (std::uint32_t v : sp->upper) {
+                if (v != 0) {
+                    append_utf8(out, v);
+                }
+            }
+        } else {
+            append_utf8(out, simple_upper(cp));
+        }
+        i += len;
+    }
+    return out;
 }
 
 std::string unicode_lower(std::string_view text) {

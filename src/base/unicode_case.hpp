@@ -23,6 +23,17 @@ std::string unicode_lower(std::string_view text);
 // Simple (one code point to one code point) lower-case mapping.
 char32_t simple_lower(char32_t cp) noexcept;
 
+// Full Unicode upper-casing: one code point may become up to three ("ß" gives "SS"); the
+// language-specific rules (Turkish, Lithuanian) are not applied. Bytes that are not valid UTF-8
+// are copied unchanged.
+std::string unicode_upper(std::string_view text);
+
+// Simple (one code point to one code point) upper-case mapping.
+char32_t simple_upper(char32_t cp) noexcept;
+
+// A letter or a digit: the Unicode Alphabetic property, or a numeric general category.
+bool is_unicode_alphanumeric(char32_t cp) noexcept;
+
 // The Unicode White_Space property.
 bool is_unicode_white_space(char32_t cp) noexcept;
 

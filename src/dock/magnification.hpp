@@ -7,21 +7,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "base/clock.hpp"
 #include "dock/dock_metrics.hpp"
+#include "dock/item_layout.hpp"
 
 namespace vellora::dock {
 
-// No anchor: every target is 0.
-inline constexpr double kNoAnchor = std::numeric_limits<double>::infinity();
-
-// Slots this many pitches or more from the anchor stay at rest.
-inline constexpr double kZoomReachPitches = 1.85;
 // The spring's angular frequency, per second.
 inline constexpr double kSpringRate = 22;
 // A spring this close to its target and this slow ends on it.
@@ -30,17 +25,6 @@ inline constexpr double kSnapSpeed = 0.03;
 // The frame time step is held to this range, so a stalled tick cannot throw the springs.
 inline constexpr double kMinSpringStep = 0.001;
 inline constexpr double kMaxSpringStep = 0.05;
-
-// The target zoom of `slot` for an anchor x (DIPs from the content's left edge). The slots'
-// rest centres come from the metrics alone, so the targets never feed back on the layout.
-double magnification_target(const DockMetrics& metrics, double anchor_x, std::size_t slot) noexcept;
-
-// Springs at rest on their targets for the slots [first, last): the settled bar around the
-// anchor. The fold appends to a list the caller keeps.
-std::vector<ZoomSpring> magnification_targets(const DockMetrics& metrics, double anchor_x,
-                                              std::size_t first, std::size_t last);
-void magnification_target_fold(const DockMetrics& metrics, double anchor_x, std::size_t first,
-                               std::size_t last, std::vector<ZoomSpring>& out);
 
 // The seconds between two ticks, held to [kMinSpringStep, kMaxSpringStep].
 double spring_time_step(Instant previous_tick, Instant now) noexcept;

@@ -46,6 +46,74 @@ TEST(UnicodeCase, FullLowerCasing) {
     EXPECT_EQ(simple_lower(0x10FFFF), 0x10FFFFu);
 }
 
+TEST(UnicodeCase, FullUpperCasing) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"notepad.exe 7-zip", "NOTEPAD.EXE 7-ZIP"},
+        {"äöü àé ÿ", "ÄÖÜ ÀÉ Ÿ"},     // ÿ leaves Latin-1 for U+0178
+        {"µ", "Μ"},                   // micro sign becomes Greek capital mu
+        {"straße", "STRASSE"},        // sharp s becomes two letters
+        {"ﬃ", "FFI"},                 // a ligature becomes three
+        {"ΐ", "\u0399\u0308\u0301"},  // iota with dialytika and tonos: three code points
+        {"οδος ς", "ΟΔΟΣ Σ"},         // final sigma has no upper form of its own
+        {"привет ѐ", "ПРИВЕТ Ѐ"},
+        {"ǆ ǅ", "Ǆ Ǆ"},  // the title-case digraph goes to upper too
+        {"ａｂｃ", "ＡＢＣ"},
+        {"𐐨", "𐐀"},  // Deseret, outside the BMP
+        {"微信 qq ١٢", "微信 QQ ١٢"},
+        {"i ı", "I I"},  // no Turkish rules: dotless i still upper-cases to I
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode_upper(c.in), c.out) << c.in;
+    }
+    EXPECT_EQ(simple_upper(U'ß'), U'ß');  // the one-to-one mapping keeps it
+    EXPECT_EQ(simple_upper(U'ǅ'), U'Ǆ');
+    EXPECT_EQ(simple_upper(0x10FFFF), 0x10FFFFu);
+}
+
+TEST(UnicodeCase, UpperCasingCopiesBytesThatAreNotUtf8) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"\xFF"
+         "a",
+         "\xFF"
+         "A"},
+        {"a\xC3", "A\xC3"},  // a sequence cut short at the end
+        {"\xED\xA0\x80"
+         "b",
+         "\xED\xA0\x80"
+         "B"},                                       // an encoded lone surrogate
+        {"\xC0\xAFz", "\xC0\xAFZ"},                  // an overlong slash
+        {"\xF4\x90\x80\x80é", "\xF4\x90\x80\x80É"},  // above U+10FFFF
+        {std::string("a\0b", 3), std::string("A\0B", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode_upper(c.in), c.out);
+    }
+}
+
+TEST(UnicodeCase, LettersAndDigits) {
+    struct Case {
+        char32_t cp;
+        bool alphanumeric;
+    } cases[] = {
+        {U'a', true},    {U'Z', true},      {U'0', true},   {U'9', true},  {U'_', false},
+        {U' ', false},   {U'!', false},     {U'é', true},   {U'ß', true},  {U'Ж', true},
+        {U'微', true},   {U'の', true},     {U'٣', true},   {U'Ⅻ', true},  {U'½', true},
+        {U'²', true},    {U'·', false},     {U'（', false}, {U'—', false}, {0x1F600, false},
+        {0x20000, true},  // a CJK extension block given as a range
+        {0xD800, false}, {0x10FFFF, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_unicode_alphanumeric(c.cp), c.alphanumeric) << std::hex << +c.cp;
+    }
+}
+
 TEST(UnicodeCase, WhiteSpace) {
     EXPECT_EQ(trim_unicode_white_space("\t\u3000 name\u00A0\r\n"), "name");
     EXPECT_EQ(trim_unicode_white_space("\u200B x"), "\u200B x");  // zero width is no space

@@ -1,8 +1,10 @@
-#include "dock/item_layout.hpp"
+#include "appearance/item_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
-namespace vellora::dock {
+namespace vellora::appearance {
 
 namespace {
 
@@ -68,4 +70,29 @@ void resize_springs(std::vector<ZoomSpring>& springs, std::size_t visible_item_c
     springs.resize(visible_item_count + 1);
 }
 
-}  // namespace vellora::dock
+double magnification_target(const DockMetrics& metrics, double anchor_x,
+                            std::size_t slot) noexcept {
+    const double pitch = metrics.spacing + metrics.icon_size;
+    const double centre =
+        metrics.side_padding + static_cast<double>(slot) * pitch + metrics.icon_size / 2;
+    const double distance = std::abs(anchor_x - centre) / (kZoomReachPitches * pitch);
+    // A distance that is not a number counts as out of reach.
+    const double reach = distance < 1 ? distance : 1;
+    return (std::cos(reach * std::numbers::pi) + 1) * 0.5 * metrics.max_zoom;
+}
+
+std::vector<ZoomSpring> magnification_targets(const DockMetrics& metrics, double anchor_x,
+                                              std::size_t first, std::size_t last) {
+    std::vector<ZoomSpring> springs;
+    magnification_target_fold(metrics, anchor_x, first, last, springs);
+    return springs;
+}
+
+void magnification_target_fold(const DockMetrics& metrics, double anchor_x, std::size_t first,
+                               std::size_t last, std::vector<ZoomSpring>& out) {
+    for (std::size_t slot = first; slot < last; ++slot) {
+        out.push_back(ZoomSpring{.zoom = magnification_target(metrics, anchor_x, slot)});
+    }
+}
+
+}  // namespace vellora::appearance
