@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -105,6 +106,10 @@ struct Outcome {
 };
 struct BluetoothOutcome {
     std::string message;
+    // What keeps the device connected (a Low Energy session), when anything does: the panel
+    // holds it under the device key until the next one for that key or until it closes. Opaque
+    // here so the portable side can carry the system's object.
+    std::shared_ptr<void> connection;
     std::string device_key;
 };
 struct LampUpdate {
