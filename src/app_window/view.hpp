@@ -117,6 +117,11 @@ struct ViewInputs {
     appearance::Controls controls;  // the dock's live size controls
     appearance::Controls defaults;  // the dock style's icon size, hover scale and bottom gap
     std::span<const appearance::App> pins;
+    // The dock style's current corner radius and horizontal padding (the miniature dock).
+    double corner_radius = appearance::Appearance{}.cornerRadius;
+    double horizontal_padding = appearance::Appearance{}.horizontalPadding;
+    // The local calendar month, 1..12: which season "auto" shows.
+    std::uint8_t month = 1;
     bool catalog_outstanding = false;
     // The Lighting page.
     std::optional<lighting::LampState> lamp;
@@ -153,9 +158,16 @@ struct MainWindowViewResult {
     std::optional<RectDip> panel;  // the hosted lighting panel (Lighting page)
 };
 
-// The whole client area. The caller clears nothing beforehand; the season preview strip of the
-// Appearance section is drawn through `season_strip` when given.
-using SeasonStripPainter = std::function<void(graphics::Canvas&, const RectDip& strip_dip)>;
+// The Appearance section's miniature dock is drawn at this fraction of the dock's size, and
+// its season particles at this fraction of the view scale.
+inline constexpr float kDockPreviewScale = 0.76F;
+
+// The whole client area. The caller clears nothing beforehand; the season particles over the
+// Appearance section's miniature dock are drawn through `season_strip` when given: the band in
+// DIPs and the season it shows (spring to winter, auto already resolved by the month). The
+// painter drops its own failures; that frame then shows no particles.
+using SeasonStripPainter =
+    std::function<void(graphics::Canvas&, const RectDip& band_dip, appearance::SeasonKind season)>;
 MainWindowViewResult paint_main_window_view(graphics::Canvas& canvas,
                                             const ViewResources& resources, MainWindowState& state,
                                             const ViewInputs& inputs, const IconLookup& icons,
