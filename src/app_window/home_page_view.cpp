@@ -56,9 +56,10 @@ void paint_home_page(ViewContext& view) {
     const float r = view.width - 28;
     const float max_scroll = std::max(0.0F, kHomeContentHeight - view.height);
     view.state.layout.page_max_scroll = max_scroll;
-    // A stored offset from a taller page (or a stray negative one) never shifts this page
-    // beyond its own range.
-    const float s = std::clamp(view.state.page_scroll, 0.0F, max_scroll);
+    // A stored offset from a taller page (or a stray negative or undefined one) never shifts
+    // this page beyond its own range.
+    const float stored = view.state.page_scroll;
+    const float s = stored > 0 ? std::min(stored, max_scroll) : 0.0F;
 
     draw_view_text(view, "概览", {244, 70 - s, r, 110 - s}, TextStyle::TextPageTitle,
                    p.text_primary);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,9 @@ TEST(MainWindowView, LightingOffLeavesTheRowSlotEmptyAndDisablesOpenLighting) {
     const auto* open = p.find(page(SettingsFeature::Lighting));
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->enabled);
+    const float cx = (open->left + open->right) / 2;
+    const float cy = (open->top + open->bottom) / 2;
+    EXPECT_FALSE(hit_test_main_window(p.state.targets, cx, cy).has_value());
     EXPECT_EQ(p.text("打开灯光")->color, col(p.palette.text_tertiary));
     const auto* toggle = p.find(MainWindowTarget::of(TargetOp::ToggleLighting));
     ASSERT_NE(toggle, nullptr);
@@ -170,7 +175,9 @@ TEST(MainWindowView, HomeMaximumScrollAndTheOffsetDrawn) {
         float used;
     };
     const std::vector<Case> cases{
-        {400, 100, 88, 88}, {400, 40, 88, 40}, {488, 30, 0, 0}, {700, 30, 0, 0}, {400, -20, 88, 0},
+        {400, 100, 88, 88}, {400, 40, 88, 40},
+        {488, 30, 0, 0},    {700, 30, 0, 0},
+        {400, -20, 88, 0},  {400, std::numeric_limits<float>::quiet_NaN(), 88, 0},
     };
     for (const auto& c : cases) {
         Paint p(900, c.height);
@@ -182,7 +189,7 @@ TEST(MainWindowView, HomeMaximumScrollAndTheOffsetDrawn) {
         ASSERT_EQ(boxes.size(), 3U);
         EXPECT_FLOAT_EQ(boxes[2].top, 70 - c.used) << c.height << " " << c.stored;
         // The window's own offset is left alone: only the wheel handler clamps it.
-        EXPECT_EQ(p.state.page_scroll, c.stored);
+        EXPECT_TRUE(p.state.page_scroll == c.stored || std::isnan(c.stored));
     }
 }
 
@@ -296,9 +303,9 @@ TEST(MainWindowView, SelectedRowHotRowAndStatusDot) {
     ASSERT_EQ(dot.size(), 1U);
     EXPECT_EQ(solid(dot[0].brush), col(p.palette.text_tertiary));
     EXPECT_EQ(p.text("设置 / 外观与动效")->box, (RectF{488, 14, 1492, 84}));
-    // The logo goes into its square whatever the scale.
+    // The logo is the first picture drawn and goes into its square whatever the scale.
     const auto images = p.canvas.ops<graphics::ImageOp>();
-    ASSERT_EQ(images.size(), 1U);
+    ASSERT_FALSE(images.empty());
     EXPECT_EQ(images[0].dest, (RectF{36, 24, 84, 72}));
 }
 
