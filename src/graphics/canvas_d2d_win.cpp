@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/secret_buffer.hpp"
 #include "base/utf.hpp"
 #include "graphics/d2d_primitives_win.hpp"
 #include "graphics/path_geometry_win.hpp"
@@ -135,9 +136,11 @@ class D2DCanvas final : public Canvas {
         if (!f) {
             return;
         }
-        const std::u16string wide = utf8_to_utf16_lossy(text);
+        std::u16string wide = utf8_to_utf16_lossy(text);
         t_->brush->SetOpacity(1.0f);
         draw_text_with_format(*t_, wide, to_d2d(box), f, to_d2d(color));
+        // The text may be a password shown in clear: its converted copy leaves no trace.
+        secure_zero(wide.data(), wide.size() * sizeof(char16_t));
     }
 
     void draw_image(const ImageRef& image, const RectF& dest, float corner_radius,

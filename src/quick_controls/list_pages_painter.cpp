@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/secret_buffer.hpp"
 #include "quick_controls/panel_rows.hpp"
 
 namespace vellora::quick_controls {
@@ -64,19 +65,23 @@ std::string_view action_label(const PanelRow& row) {
     return "连接";
 }
 
-std::string password_text(const QuickControlsPanel& panel) {
+// Shown in clear the text is as secret as the password itself, so it is built in a buffer that
+// wipes itself, never in a plain string.
+SecretBuffer password_text(const QuickControlsPanel& panel) {
     const bool caret = panel.focus_held && panel.caret_visible;
-    std::string out;
+    constexpr std::string_view kDot = "●";
+    const std::size_t dots = std::min(panel.text.size(), kMaxPasswordDots);
+    SecretBuffer out;
+    out.reserve((panel.show_password ? panel.text.size() : dots * kDot.size()) + 1);
     if (panel.show_password) {
-        out.assign(reinterpret_cast<const char*>(panel.text.data()), panel.text.size());
+        out.append(panel.text.view());
     } else {
-        const std::size_t dots = std::min(panel.text.size(), kMaxPasswordDots);
         for (std::size_t i = 0; i < dots; ++i) {
-            out += "●";
+            out.append(kDot);
         }
     }
     if (caret) {
-        out += "|";
+        out.append("|");
     }
     return out;
 }
@@ -97,7 +102,8 @@ void paint_password_box(PanelPaint& p, float y, float w) {
                                          entry ? p.accent(210) : p.ink(hov ? 34 : 20));
     const RectF text_box{22, y, f - 32, y + 34};
     if (!panel.text.empty() || (entry && panel.caret_visible)) {
-        p.text(password_text(panel), text_box, p.formats().body, p.primary());
+        const SecretBuffer shown = password_text(panel);
+        p.text(shown.view(), text_box, p.formats().body, p.primary());
     } else {
         p.text("输入 Wi-Fi 密码", text_box, p.formats().body, entry ? p.primary() : p.secondary());
     }

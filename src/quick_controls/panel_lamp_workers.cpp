@@ -1,19 +1,27 @@
 #include "quick_controls/panel_lamp_workers.hpp"
 
+#include <functional>
 #include <utility>
+#include <variant>
 
 #include "lighting/texts.hpp"
 
 namespace vellora::quick_controls {
 namespace {
 
-// The sink the lighting job bodies hand their result to: the reply wrapped for the action slot.
-// A receiver that went away (the job was replaced) makes the send fail silently.
-template <typename Wrap>
-auto action_sink(Sender<ActionResult> reply, Wrap wrap) {
-    return [reply = std::move(reply), wrap](auto result) mutable {
-        (void)reply.try_send(ActionResult(wrap(std::move(result))));
-    };
+// Places the result in the action slot's reply as `Reply`; a receiver that went away (the job
+// was replaced) makes the send fail silently. Kept out of line: inlined into the sink's
+// invoker, GCC loses track of which alternative of the moved result is alive.
+template <typename Reply, typename Value>
+[[gnu::noinline]] void send_action_reply(Sender<ActionResult>& reply, Value& value) {
+    (void)reply.try_send(ActionResult(std::in_place_type<Reply>, std::move(value)));
+}
+
+// The sink the lighting job bodies hand their result to.
+template <typename Reply, typename Value>
+std::function<void(Value)> action_sink(Sender<ActionResult> reply) {
+    return
+        [reply = std::move(reply)](Value value) mutable { send_action_reply<Reply>(reply, value); };
 }
 
 }  // namespace
@@ -64,43 +72,36 @@ void lighting_switch_job(LampJobArgument argument, std::uint8_t requested,
 }
 
 void lamp_refresh_job(LampJobArgument argument, Sender<ActionResult> reply) {
-    lighting::refresh_lamp_job(std::move(argument.client), std::move(argument.lamp),
-                               action_sink(std::move(reply), [](lighting::LampResult r) {
-                                   return action_result::LampUpdate{std::move(r)};
-                               }));
+    lighting::refresh_lamp_job(
+        std::move(argument.client), std::move(argument.lamp),
+        action_sink<action_result::LampUpdate, lighting::LampResult>(std::move(reply)));
 }
 
 void lamp_set_property_job(LampJobArgument argument, std::string name, json::Value value,
                            Sender<ActionResult> reply) {
-    lighting::set_property_job(std::move(argument.client), std::move(argument.lamp),
-                               std::move(name), std::move(value),
-                               action_sink(std::move(reply), [](lighting::LampResult r) {
-                                   return action_result::LampUpdate{std::move(r)};
-                               }));
+    lighting::set_property_job(
+        std::move(argument.client), std::move(argument.lamp), std::move(name), std::move(value),
+        action_sink<action_result::LampUpdate, lighting::LampResult>(std::move(reply)));
 }
 
 void lamp_seat_sensing_job(LampJobArgument argument, bool on, Sender<ActionResult> reply) {
-    lighting::set_seat_sensing_job(std::move(argument.client), std::move(argument.lamp), on,
-                                   action_sink(std::move(reply), [](lighting::LampResult r) {
-                                       return action_result::LampUpdate{std::move(r)};
-                                   }));
+    lighting::set_seat_sensing_job(
+        std::move(argument.client), std::move(argument.lamp), on,
+        action_sink<action_result::LampUpdate, lighting::LampResult>(std::move(reply)));
 }
 
 void lamp_list_job(std::shared_ptr<lighting::SharedLightingClient> client,
                    std::optional<lighting::LampState> current, Sender<ActionResult> reply) {
-    lighting::list_lamps_job(std::move(client), std::move(current),
-                             action_sink(std::move(reply), [](Result<lighting::LampListing> r) {
-                                 return action_result::LampList{std::move(r)};
-                             }));
+    lighting::list_lamps_job(
+        std::move(client), std::move(current),
+        action_sink<action_result::LampList, Result<lighting::LampListing>>(std::move(reply)));
 }
 
 void lamp_recipe_job(LampJobArgument argument, lighting::Recipe recipe, lighting::RecipeOwner owner,
                      Sender<ActionResult> reply) {
-    lighting::apply_recipe_job(std::move(recipe), std::move(argument.lamp),
-                               std::move(argument.client), std::move(owner),
-                               action_sink(std::move(reply), [](lighting::RecipeOutcome o) {
-                                   return action_result::RecipeApplied{std::move(o)};
-                               }));
+    lighting::apply_recipe_job(
+        std::move(recipe), std::move(argument.lamp), std::move(argument.client), std::move(owner),
+        action_sink<action_result::RecipeApplied, lighting::RecipeOutcome>(std::move(reply)));
 }
 
 }  // namespace vellora::quick_controls
