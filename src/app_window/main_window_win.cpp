@@ -1,5 +1,6 @@
 #include "app_window/main_window_win.hpp"
 
+#include <shellscalingapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -233,16 +234,35 @@ Result<void> place_search_box(MainWindow& w, const std::optional<RectDip>& rect,
     return {};
 }
 
-float monitor_aspect(HWND window) {
+// The primary monitor, as the desktop clock sees it; what could not be read stays empty.
+desktop_clock::MonitorArea primary_monitor() {
+    desktop_clock::MonitorArea area;
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == 0) {
-        return 16.0F / 9.0F;
+        return area;
     }
-    const auto width = static_cast<float>(info.rcMonitor.right - info.rcMonitor.left);
-    const auto height = static_cast<float>(info.rcMonitor.bottom - info.rcMonitor.top);
-    return width > 0 && height > 0 ? width / height : 16.0F / 9.0F;
+    area.work = PixelRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    area.monitor = PixelRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                             info.rcMonitor.bottom};
+    UINT dpi_x = 0;
+    UINT dpi_y = 0;
+    if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) && dpi_x >= 96) {
+        area.scale = dpi_x / 96.0;
+    }
+    return area;
+}
+
+desktop_clock::ClockTime local_clock_time() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return desktop_clock::ClockTime{st.wYear,
+                                    static_cast<std::uint8_t>(st.wMonth),
+                                    static_cast<std::uint8_t>(st.wDay),
+                                    static_cast<std::uint8_t>(st.wDayOfWeek),
+                                    static_cast<std::uint8_t>(st.wHour),
+                                    static_cast<std::uint8_t>(st.wMinute)};
 }
 
 std::uint16_t minute_of_day() {
@@ -263,8 +283,7 @@ SeasonStripPainter season_strip_for(const MainWindow& w, const MainWindowDock& d
         !dock.facts.sync.dock_enabled) {
         return {};
     }
-    return season_strip_painter(dock.facts.season, local_month(),
-                                w.season_seconds(system_clock().now()), scale);
+    return season_strip_painter(w.season_seconds(system_clock().now()), scale);
 }
 
 Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
@@ -297,6 +316,9 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
     inputs.controls = dock.facts.controls;
     inputs.defaults = dock.facts.defaults;
     inputs.pins = dock.facts.pins;
+    inputs.corner_radius = dock.corner_radius;
+    inputs.horizontal_padding = dock.horizontal_padding;
+    inputs.month = static_cast<std::uint8_t>(local_month());
     inputs.catalog_outstanding = w.catalogue_job.busy();
     if (w.panel) {
         const quick_controls::QuickControlsPanel& p =
@@ -305,8 +327,8 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
         inputs.panel_exists = true;
         inputs.panel_height = static_cast<float>(p.frame.height);
     }
-    inputs.minute_of_day = minute_of_day();
-    inputs.monitor_aspect = monitor_aspect(hwnd);
+    inputs.monitor = primary_monitor();
+    inputs.clock_time = local_clock_time();
     inputs.window_maximised = IsZoomed(hwnd) != 0;
 
     const IconLookup icons = [&w](std::string_view key) -> std::optional<CachedIcon> {

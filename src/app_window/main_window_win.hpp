@@ -48,6 +48,9 @@ inline constexpr UINT kMainWindowCloseRequest = WM_APP + 213;
 struct MainWindowDock {
     DockFacts facts;
     appearance::Preferences preferences;
+    // The dock style's, for the miniature dock.
+    double corner_radius = appearance::Appearance{}.cornerRadius;
+    double horizontal_padding = appearance::Appearance{}.horizontalPadding;
 };
 
 using IconReader = IconReaderLink<shell::IconReadRequest, shell::IconReadReply>;

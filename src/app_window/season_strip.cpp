@@ -7,18 +7,18 @@
 
 #include "graphics/pixel_image.hpp"
 #include "seasonal/particles.hpp"
-#include "seasonal/season.hpp"
 
 namespace vellora::app_window {
 
-SeasonStripPainter season_strip_painter(appearance::SeasonKind season, int month, double seconds,
-                                        double view_scale) {
-    const appearance::SeasonKind shown = seasonal::resolve_season(season, month);
-    if (shown == appearance::SeasonKind::Off || shown == appearance::SeasonKind::Auto ||
-        !(view_scale > 0)) {
+SeasonStripPainter season_strip_painter(double seconds, double view_scale) {
+    if (!(view_scale > 0)) {
         return {};
     }
-    return [shown, seconds, view_scale](graphics::Canvas& canvas, const RectDip& band) {
+    return [seconds, view_scale](graphics::Canvas& canvas, const RectDip& band,
+                                 appearance::SeasonKind shown) {
+        if (shown == appearance::SeasonKind::Off || shown == appearance::SeasonKind::Auto) {
+            return;
+        }
         const double left = std::floor(band.left * view_scale);
         const double top = std::floor(band.top * view_scale);
         const double right = std::ceil(band.right * view_scale);
@@ -34,7 +34,7 @@ SeasonStripPainter season_strip_painter(appearance::SeasonKind season, int month
         std::vector<graphics::PremultipliedBgra> pixels(static_cast<std::size_t>(width) *
                                                         static_cast<std::size_t>(height));
         seasonal::render_seasonal_particles(pixels, width, height,
-                                            static_cast<float>(kSeasonPreviewScale * view_scale),
+                                            static_cast<float>(kDockPreviewScale * view_scale),
                                             shown, std::nullopt, seconds);
         const graphics::ImageRef image =
             graphics::make_pixel_image(width, height, std::move(pixels));

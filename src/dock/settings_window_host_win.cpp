@@ -103,6 +103,8 @@ app_window::MainWindowDock main_window_dock(DockRun& run) {
     dock.facts.lighting_enabled = prefs.LightingEnabled;
     dock.facts.season = appearance::effective_season(prefs);
     dock.preferences = prefs;
+    dock.corner_radius = s.settings.appearance.cornerRadius;
+    dock.horizontal_padding = s.settings.appearance.horizontalPadding;
     return dock;
 }
 

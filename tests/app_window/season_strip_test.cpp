@@ -20,10 +20,10 @@ TEST(SeasonStrip, DrawsTheSeasonOverTheWholePixelsOfTheBand) {
     const RectDip band{250.2F, 100.5F, 650.0F, 129.9F};
     for (const SeasonKind season :
          {SeasonKind::Spring, SeasonKind::Summer, SeasonKind::Autumn, SeasonKind::Winter}) {
-        const auto paint = season_strip_painter(season, 1, 3.5, 1.5);
+        const auto paint = season_strip_painter(3.5, 1.5);
         ASSERT_TRUE(paint);
         graphics::RecordingCanvas canvas;
-        paint(canvas, band);
+        paint(canvas, band, season);
         const auto images = canvas.ops<graphics::ImageOp>();
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images[0].dest.left, 375.0F);  // floor(250.2 x 1.5)
@@ -37,24 +37,35 @@ TEST(SeasonStrip, DrawsTheSeasonOverTheWholePixelsOfTheBand) {
     }
 }
 
-TEST(SeasonStrip, AutoFollowsTheMonthAndOffDrawsNothing) {
-    EXPECT_FALSE(season_strip_painter(SeasonKind::Off, 7, 1, 1));
-    EXPECT_FALSE(season_strip_painter(SeasonKind::Winter, 7, 1, 0));
-    // Auto in July is summer: the same picture as summer chosen outright.
+TEST(SeasonStrip, OffAndUnresolvedSeasonsDrawNothing) {
+    EXPECT_FALSE(season_strip_painter(1, 0));
+    const auto paint = season_strip_painter(1, 1);
+    for (const SeasonKind season : {SeasonKind::Off, SeasonKind::Auto}) {
+        graphics::RecordingCanvas canvas;
+        paint(canvas, RectDip{0, 0, 300, 30}, season);
+        EXPECT_TRUE(canvas.commands().empty());
+    }
+}
+
+TEST(SeasonStrip, TheSameMomentGivesTheSamePicture) {
+    // The preview and the dock share the animation's clock: the picture depends on it alone.
     const RectDip band{0, 0, 300, 30};
-    graphics::RecordingCanvas automatic;
-    graphics::RecordingCanvas summer;
-    season_strip_painter(SeasonKind::Auto, 7, 2, 1)(automatic, band);
-    season_strip_painter(SeasonKind::Summer, 1, 2, 1)(summer, band);
-    ASSERT_EQ(automatic.ops<graphics::ImageOp>().size(), 1u);
-    ASSERT_EQ(summer.ops<graphics::ImageOp>().size(), 1u);
-    EXPECT_EQ(automatic.ops<graphics::ImageOp>()[0].image->pixels,
-              summer.ops<graphics::ImageOp>()[0].image->pixels);
+    graphics::RecordingCanvas first;
+    graphics::RecordingCanvas again;
+    graphics::RecordingCanvas later;
+    season_strip_painter(2, 1)(first, band, SeasonKind::Winter);
+    season_strip_painter(2, 1)(again, band, SeasonKind::Winter);
+    season_strip_painter(4, 1)(later, band, SeasonKind::Winter);
+    const auto pixels = [](const graphics::RecordingCanvas& c) {
+        return c.ops<graphics::ImageOp>().at(0).image->pixels;
+    };
+    EXPECT_EQ(pixels(first), pixels(again));
+    EXPECT_NE(pixels(first), pixels(later));
 }
 
 TEST(SeasonStrip, AnEmptyBandStillGetsOnePixel) {
     graphics::RecordingCanvas canvas;
-    season_strip_painter(SeasonKind::Winter, 1, 0, 2)(canvas, RectDip{10, 10, 10, 10});
+    season_strip_painter(0, 2)(canvas, RectDip{10, 10, 10, 10}, SeasonKind::Winter);
     const auto images = canvas.ops<graphics::ImageOp>();
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].image->width, 1);
