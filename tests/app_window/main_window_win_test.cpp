@@ -185,6 +185,30 @@ TEST(MainWindowWin, APaintRecordsTargetsAndAMinimisedWindowDrawsNothing) {
     }
 }
 
+TEST(MainWindowWin, KeysPostedToTheWindowWalkTheTargetsItPainted) {
+    auto w = open(options_for(SettingsFeature::Dock));
+    ASSERT_NE(w, nullptr);
+    const Dock dock;
+    const auto key = [&](WPARAM vk) {
+        PostMessageW(w->window.get(), WM_KEYDOWN, vk, 1);
+        pump(*w, dock.get());
+    };
+    pump(*w, dock.get());
+    ASSERT_FALSE(w->state.targets.empty());
+    // The fourth sidebar row is the Pins section.
+    for (int i = 0; i < 4; ++i) {
+        key(VK_TAB);
+    }
+    std::string ops;
+    for (const TargetEntry& e : w->state.targets) {
+        ops += std::to_string(static_cast<int>(e.target.op)) + ":" + std::to_string(e.target.byte) +
+               (e.enabled ? " " : "x ");
+    }
+    EXPECT_EQ(w->state.focused.op, TargetOp::ShowSection) << ops;
+    key(VK_RETURN);
+    EXPECT_EQ(w->state.section, SettingsSection::Pins) << ops;
+}
+
 TEST(MainWindowWin, IconsKeepLoadingWhenTheReaderDies) {
     // Each reader answers one request and ends; its successor takes the keys left over.
     auto options = options_for(SettingsFeature::Dock);
