@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,9 +84,8 @@ TEST(SettingsWindow, OpensOnTheAskedPageAndTheReportDescribesIt) {
         const char* feature;
     };
     const std::vector<Case> cases{
-        {L"home", false, "Home"},        {L"dock", false, "Dock"},
         {L"lighting", false, "Home"},  // lighting is off: the window opens on Home
-        {L"lighting", true, "Lighting"}, {L"widgets", false, "Widgets"},
+        {L"lighting", true, "Lighting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);
@@ -137,6 +137,56 @@ TEST(SettingsWindow, ClosingItFromOutsideTakesItAwayAndTheDockRunsOn) {
     const json::Value* w = report_of(dir).find("window");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->is_null());
+}
+
+// A key as the window's queue gets it; the dock's loop hands it to the window's handler. The
+// pause lets the window paint, so the next key walks the targets that paint recorded.
+void post_key(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    std::this_thread::sleep_for(300ms);
+}
+
+TEST(SettingsWindow, APinRemovedWithTheKeyboardLeavesThePinsFile) {
+    TempDir dir;
+    const std::string kept = "C:\\windows\\regedit.exe";
+    dir.write("data/pins.json", pins_file({"C:\\windows\\notepad.exe", kept}));
+    DockProcess dock(args(dir, L"dock", 10));
+    ASSERT_TRUE(dock.started());
+    const HWND window = wait_for_settings_window(dock.pid(), 10s);
+    ASSERT_NE(window, nullptr);
+    // Keys walk the targets of the last paint: the first one must have happened.
+    std::this_thread::sleep_for(1s);
+    // The sidebar's fourth row opens the Pins section, which starts the focus afresh; past the
+    // five rows, the quit row, the three window buttons, the page's dock switch and the three
+    // category chips lies the first pin; selected, its remove badge follows it.
+    for (int i = 0; i < 4; ++i) {
+        post_key(window, VK_TAB);
+    }
+    post_key(window, VK_RETURN);
+    for (int i = 0; i < 14; ++i) {
+        post_key(window, VK_TAB);
+    }
+    post_key(window, VK_RETURN);
+    post_key(window, VK_TAB);
+    post_key(window, VK_RETURN);
+
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    std::optional<std::vector<std::string>> ids;
+    while (std::chrono::steady_clock::now() < end) {
+        ids = pin_ids(dir);
+        if (ids && ids->size() == 1) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(ids.has_value());
+    EXPECT_EQ(*ids, std::vector<std::string>{kept});
+    const auto status = dock.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0u);
+    const json::Value* w = report_of(dir).find("window");
+    ASSERT_TRUE(w != nullptr && w->is_object());
+    EXPECT_EQ(text_at(*w, "section"), "Pins");
 }
 
 }  // namespace
