@@ -429,9 +429,15 @@ Result<bool> apply_main_window_action(CommandHost& host, const MainWindowAction&
                 return {};
             },
             [&](const a::CloseWindow&) -> Result<void> {
-                VELLORA_TRY(save_appearance_if_dirty(host));
+                // The window goes whatever the save did: the user asked to close it. Its notice
+                // would go with it, so a failed save is told on the dock instead.
+                const bool had_pending = host.commands().pending_controls.has_value();
+                auto saved = save_appearance_if_dirty(host);
                 host.destroy_settings_window();
-                return {};
+                if (had_pending && host.commands().settings_notice_kind == kNoticeFailure) {
+                    host.show_dock_notice(kAppearanceRestoredNotice);
+                }
+                return saved;
             },
             [&](const a::ToggleDock&) -> Result<void> {
                 return host.set_dock_enabled(!host.dock_enabled());

@@ -210,14 +210,12 @@ class RunCommandHost final : public CommandHost {
     bool settings_window_exists() override {
         return s_.services.settings_window->state().has_value();
     }
-    // The settings window's service takes no values yet: it reads the run itself.
+    // The settings window's service reads the same flags from the run itself.
     void apply_main_window_sync(const MainWindowSync&) override {
         s_.services.settings_window->sync();
     }
-    // The settings window's service repaints on its sync and closes with the run; it has no
-    // separate repaint or close of its own yet.
-    void invalidate_settings_window() override {}
-    void destroy_settings_window() override {}
+    void invalidate_settings_window() override { s_.services.settings_window->invalidate(); }
+    void destroy_settings_window() override { s_.services.settings_window->close(); }
     bool set_autostart(bool on) override { return app_runtime::set_autostart(on); }
     void cancel_all_recipe_runs() override { lighting::cancel_all_recipe_runs(); }
     // The seasonal animation reads the season on every frame; there is no start instant kept.
@@ -256,6 +254,11 @@ void show_dock_notice(DockRun& run, std::string_view text) {
 Result<void> save_appearance_if_dirty(DockRun& run) {
     RunCommandHost host(run);
     return save_appearance_if_dirty(static_cast<CommandHost&>(host));
+}
+
+MainWindowSync main_window_sync(DockRun& run) {
+    RunCommandHost host(run);
+    return main_window_sync(static_cast<CommandHost&>(host));
 }
 
 void sync_main_window(DockRun& run) {

@@ -22,6 +22,8 @@ void show_dock_notice(DockRun& run, std::string_view text);
 Result<void> save_appearance_if_dirty(DockRun& run);
 // Pushes the dock's flags to the settings window, when it exists.
 void sync_main_window(DockRun& run);
+// The dock's flags and the settings notice as the settings window reads them.
+MainWindowSync main_window_sync(DockRun& run);
 
 // What the settings window asks; true asks for a dock repaint.
 Result<bool> apply_main_window_action(DockRun& run, const MainWindowAction& action);

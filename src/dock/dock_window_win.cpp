@@ -33,6 +33,7 @@
 #include "dock/quick_controls_host_win.hpp"
 #include "dock/recycle_bin_win.hpp"
 #include "dock/scan_apply_win.hpp"
+#include "dock/settings_window_host_win.hpp"
 #include "dock/spectrum_strip_win.hpp"
 #include "dock/status_panel_host_win.hpp"
 #include "dock/status_snapshot.hpp"
@@ -89,7 +90,18 @@ class DockRefresh final : public RefreshServices {
         return vellora::shell::collect_running_apps(pins, show_wallpaper_engine);
     }
     shell::StatusSnapshot read_status_snapshot() override { return read_status_snapshot_now(); }
-    std::optional<SettingsWindowShow> settings_window_show() override { return std::nullopt; }
+    std::optional<SettingsWindowShow> settings_window_show() override {
+        const auto window =
+            reinterpret_cast<HWND>(state_.services.settings_window->window_handle());
+        if (window == nullptr) {
+            return std::nullopt;
+        }
+        if (IsIconic(window) != 0) {
+            return SettingsWindowShow::Minimized;
+        }
+        return GetForegroundWindow() == window ? SettingsWindowShow::Foreground
+                                               : SettingsWindowShow::Shown;
+    }
     bool interaction_busy() const override {
         return state_.left_press || state_.pointer.drag.has_value() || context_menu_open(run_);
     }
@@ -668,6 +680,9 @@ WindowRole window_role(const DockRun& run, HWND window) {
     if (const auto role = popup_window_role(run, window)) {
         return *role;
     }
+    if (const auto role = settings_window_role(run, window)) {
+        return *role;
+    }
     return WindowRole::other;
 }
 
@@ -706,6 +721,12 @@ Result<LoopEnd> handle(DockRun& run, DockHost& host, const MSG& msg, const Route
                                      run_frame_tick(*run.loop, options, host, now()));
             return end == TickEnd::end_loop ? LoopEnd::end : LoopEnd::go_on;
         }
+        case RouteAction::settings_window:
+            VELLORA_TRY(on_settings_window_message(run, msg));
+            return LoopEnd::go_on;
+        case RouteAction::hosted_quick_controls:
+            on_hosted_panel_message(run, msg);
+            return LoopEnd::go_on;
         case RouteAction::appbar_callback:
             if (s.appbar) {
                 app_runtime::forget_appbar_registration(s.appbar->record);

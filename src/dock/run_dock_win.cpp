@@ -31,6 +31,7 @@
 #include "dock/popup_lifecycle_win.hpp"
 #include "dock/quick_controls_host_win.hpp"
 #include "dock/run_report.hpp"
+#include "dock/settings_window_host_win.hpp"
 #include "dock/status_panel_host_win.hpp"
 #include "dock/system_area_win.hpp"
 #include "dock/taskbar_guard_service_win.hpp"
@@ -235,11 +236,7 @@ DockStartSteps start_steps(DockRun& run) {
         }
     };
     steps.open_settings_page = [&]() -> Result<void> {
-        auto opened = s.services.settings_window->open(o.settings_page.value_or(0));
-        if (!opened.ok()) {
-            return std::move(opened).error();
-        }
-        return {};
+        return open_main_window(run, o.settings_page.value_or(0));
     };
     steps.first_paint = [&] { return paint_dock(run); };
     steps.open_start_popup = [&]() -> Result<void> {
@@ -336,6 +333,7 @@ Result<std::string> run_dock(const DockRunOptions& options) {
     s.services.taskbar_guard = make_taskbar_guard_service(options.application_run);
     s.services.panels = make_status_panel_service(run, std::move(s.services.panels));
     s.services.quick_controls = make_quick_controls_service(run);
+    s.services.settings_window = make_settings_window_service(run);
 
     DockStartPlan plan;
     plan.application_run = options.application_run;

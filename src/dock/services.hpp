@@ -155,6 +155,10 @@ class SettingsWindowService {
     virtual std::uintptr_t window_handle() const { return 0; }
     virtual Result<void> tick(Instant now) = 0;
     virtual void sync() = 0;
+    // A repaint unless one is queued already; nothing without a window.
+    virtual void invalidate() {}
+    // Destroys the window (the user closed it); nothing without a window.
+    virtual void close() {}
 };
 
 // The services of one dock run. The dock's popup rules decide when their panels open and close.

@@ -61,6 +61,7 @@ class RecordingHost final : public CommandHost {
     bool shown_taskbar = true;
     std::set<std::string> failing_keys;
     bool controls_save_fails = false;
+    bool relayout_fails = false;
     bool pins_save_fails = false;
     bool actions_fail = false;  // every bool action reports failure
     bool running = false;       // toggle_running_item reaches the app's windows
@@ -120,6 +121,9 @@ class RecordingHost final : public CommandHost {
     Result<void> relayout() override {
         log.push_back("relayout");
         relayout_icon_sizes.push_back(store.appearance.iconSize);
+        if (relayout_fails) {
+            return Error::message_only("no monitor");
+        }
         return {};
     }
     void place_dock_windows() override { log.push_back("place"); }
@@ -697,6 +701,39 @@ TEST(MainWindowActions, QuitAndCloseSaveThePendingSizesFirst) {
         EXPECT_EQ(host.log.front(), "save controls");
         EXPECT_EQ(host.log.back(), quit ? "quit" : "destroy settings");
     }
+}
+
+TEST(MainWindowActions, CloseGoesThroughAFailedSaveAndTellsItOnTheDock) {
+    struct Case {
+        bool save_fails;
+        bool relayout_fails;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        RecordingHost host;
+        host.settings_window = true;
+        const double stored = host.store.appearance.iconSize;
+        ASSERT_TRUE(apply_live_controls(host, Controls{30, 1.2, 4}, false).ok());
+        host.controls_save_fails = c.save_fails;
+        host.relayout_fails = c.relayout_fails;
+        const auto closed =
+            apply_main_window_action(host, action(main_window_action::CloseWindow{}));
+        EXPECT_EQ(closed.ok(), !c.relayout_fails);
+        EXPECT_TRUE(host.logged("destroy settings"));
+        EXPECT_FALSE(host.settings_window);
+        if (c.save_fails) {
+            EXPECT_EQ(host.notices,
+                      std::vector<std::string>{std::string(kAppearanceRestoredNotice)});
+            EXPECT_EQ(host.store.appearance.iconSize, stored);  // the stored size is back
+        } else {
+            EXPECT_TRUE(host.notices.empty());
+        }
+    }
+    // Nothing pending: a failure notice left from earlier is not told again.
+    RecordingHost idle;
+    idle.settings_window = true;
+    idle.state.settings_notice_kind = kNoticeFailure;
+    ASSERT_TRUE(apply_main_window_action(idle, action(main_window_action::CloseWindow{})).ok());
+    EXPECT_TRUE(idle.notices.empty());
 }
 
 TEST(MainWindowActions, TaskbarHidingActsOnlyWhileTheDockIsOn) {
