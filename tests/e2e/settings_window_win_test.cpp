@@ -84,6 +84,7 @@ TEST(SettingsWindow, OpensOnTheAskedPageAndTheReportDescribesIt) {
         const char* feature;
     };
     const std::vector<Case> cases{
+        {L"home", false, "Home"},        {L"dock", false, "Dock"}, {L"widgets", false, "Widgets"},
         {L"lighting", false, "Home"},  // lighting is off: the window opens on Home
         {L"lighting", true, "Lighting"},
     };
