@@ -821,14 +821,14 @@ LampSummary summarize_lamp(const lighting::LampState& lamp, std::string text) {
 
 std::vector<IconRequest> next_catalog_icon_requests(
     const MainWindowState& state, const std::function<bool(std::string_view key)>& cached,
-    bool requests_outstanding) {
+    std::size_t cached_count, bool requests_outstanding) {
     std::vector<IconRequest> requests;
-    if (!dock_pins_section(state) || requests_outstanding) {
+    if (!dock_pins_section(state) || requests_outstanding || cached_count >= kIconPrefetchLimit) {
         return requests;
     }
-    constexpr std::size_t kBatch = 8;
+    const std::size_t batch = std::min<std::size_t>(8, kIconPrefetchLimit - cached_count);
     for (const appearance::App& app : state.catalog.apps) {
-        if (requests.size() == kBatch) {
+        if (requests.size() == batch) {
             break;
         }
         const auto source = state.catalog.icon_sources.find(app.Id);

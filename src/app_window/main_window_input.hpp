@@ -113,10 +113,17 @@ std::optional<MainWindowAction> drag_dock_slider(MainWindowState& state, float x
 void end_drags_without_capture(MainWindowState& state, MainWindowHost& host);
 // The lamp the hosted panel shows, as the window summarises it.
 LampSummary summarize_lamp(const lighting::LampState& lamp, std::string text);
-// Up to 8 catalogue icons not yet cached, in catalogue order; none while requests are out.
+// The paint empties the icon cache wholesale once it holds more than this many icons.
+inline constexpr std::size_t kIconCacheLimit = 512;
+// Prefetching stops this far below that limit: a catalogue with more icons than the cache holds
+// would otherwise fill it past the limit by itself, get emptied, and start over for ever. The
+// room left is for the icons the page shows.
+inline constexpr std::size_t kIconPrefetchLimit = kIconCacheLimit - 128;
+// Up to 8 catalogue icons not yet cached, in catalogue order, while the cache (`cached_count`
+// icons) is below the prefetch limit; none while requests are out.
 std::vector<IconRequest> next_catalog_icon_requests(
     const MainWindowState& state, const std::function<bool(std::string_view key)>& cached,
-    bool requests_outstanding);
+    std::size_t cached_count, bool requests_outstanding);
 // The sync's effect on the window state (page fallback, catalogue start, refilter, repaint).
 void apply_main_window_sync(MainWindowState& state, const DockFacts& dock, MainWindowHost& host);
 

@@ -331,6 +331,9 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
     inputs.clock_time = local_clock_time();
     inputs.window_maximised = IsZoomed(hwnd) != 0;
 
+    if (w.icon_cache.size() > kIconCacheLimit) {
+        w.icon_cache.clear();  // destroys every icon; the page asks again for what it shows
+    }
     const IconLookup icons = [&w](std::string_view key) -> std::optional<CachedIcon> {
         const auto found = w.icon_cache.find(key);
         if (found == w.icon_cache.end()) {
@@ -667,7 +670,7 @@ Result<void> tick_main_window(MainWindow& w, Instant now, const MainWindowDock& 
     if (s.page == SettingsFeature::Dock && s.section == SettingsSection::Pins) {
         const auto more = next_catalog_icon_requests(
             s, [&w](std::string_view key) { return w.icon_cache.contains(key); },
-            w.icons.outstanding());
+            w.icon_cache.size(), w.icons.outstanding());
         if (!more.empty()) {
             start_icon_workers(w, more);
         }

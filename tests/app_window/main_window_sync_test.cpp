@@ -58,9 +58,36 @@ struct IconFixture {
     }
     std::vector<IconRequest> next(bool outstanding = false) const {
         return next_catalog_icon_requests(
-            state, [&](std::string_view key) { return cache.contains(key); }, outstanding);
+            state, [&](std::string_view key) { return cache.contains(key); }, cache.size(),
+            outstanding);
     }
 };
+
+// A catalogue larger than the icon cache: prefetching alone must settle below the limit at which
+// the paint empties the cache, or the icons would be read, dropped and read again for ever.
+TEST(CatalogIcons, PrefetchingALargeCatalogueSettlesBelowTheCacheLimit) {
+    IconFixture f;
+    f.state.catalog.apps.clear();
+    f.state.catalog.icon_sources.clear();
+    for (int i = 0; i < 900; ++i) {
+        f.state.catalog.apps.push_back(app("big" + std::to_string(i)));
+    }
+    int rounds = 0;
+    for (; rounds < 1000; ++rounds) {
+        const std::vector<IconRequest> requests = f.next();
+        if (requests.empty()) {
+            break;
+        }
+        for (const IconRequest& r : requests) {
+            f.cache.insert(r.key);
+        }
+        ASSERT_LE(f.cache.size(), kIconCacheLimit);
+    }
+    EXPECT_LT(rounds, 1000);
+    EXPECT_EQ(f.cache.size(), kIconPrefetchLimit);
+    // The first entries, the ones the grid shows first, are among those kept.
+    EXPECT_TRUE(f.cache.contains("shell:AppsFolder\\big0"));
+}
 
 TEST(CatalogIcons, AsksForTheFirstEightUncachedEntriesInCatalogueOrder) {
     IconFixture f;
