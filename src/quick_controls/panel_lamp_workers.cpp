@@ -10,8 +10,8 @@ namespace vellora::quick_controls {
 namespace {
 
 // Places the result in the action slot's reply as `Reply`; a receiver that went away (the job
-// was replaced) makes the send fail silently. Kept out of line: inlined into the sink's
-// invoker, GCC loses track of which alternative of the moved result is alive.
+// was replaced) makes the send fail silently. Kept out of line: one cross build crashed under
+// Wine with this inlined into the sink's invoker; a clean build does not, and no cause was found.
 template <typename Reply, typename Value>
 [[gnu::noinline]] void send_action_reply(Sender<ActionResult>& reply, Value& value) {
     (void)reply.try_send(ActionResult(std::in_place_type<Reply>, std::move(value)));
