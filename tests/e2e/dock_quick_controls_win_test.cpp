@@ -98,9 +98,13 @@ struct Opened {
 
 // `act` runs once the panel shows, with its window.
 Opened open_from_start_option(const wchar_t* popup, const wchar_t* seconds = L"1",
-                              const std::function<void(HWND)>& act = {}) {
+                              const std::function<void(HWND)>& act = {},
+                              const char* dock_settings = nullptr) {
     TempDir dir;
     dir.write("data/preferences.json", R"({"LightingEnabled":true})");
+    if (dock_settings != nullptr) {
+        dir.write("data/dock-settings.json", dock_settings);
+    }
     Opened opened;
     DockProcess dock({L"--appearance-preview", L"--data-dir", (dir / "data").wstring(),
                       L"--seconds", seconds, L"--popup", popup, L"--report",
@@ -288,18 +292,25 @@ TEST(DockQuickControls, LightingPageReadsALocalLamp) {
 // The Dock page's icon-size slider dragged past the panel's left edge: the dock takes the
 // clamped size at once (a timed run keeps it off the disk) and lays itself out with it.
 TEST(DockQuickControls, DockPageSliderResizesTheDock) {
-    const Opened opened = open_from_start_option(L"appearance", L"3", [](HWND panel) {
-        std::this_thread::sleep_for(400ms);  // the opening slide has settled
-        RECT r{};
-        GetWindowRect(panel, &r);
-        // The icon-size track runs 24..312 DIP across, its row 68..97 DIP down (scale 1).
-        move_to(POINT{r.left + 300, r.top + 83});
-        send_mouse(MOUSEEVENTF_LEFTDOWN);
-        std::this_thread::sleep_for(80ms);
-        move_to(POINT{r.left - 200, r.top + 83});
-        send_mouse(MOUSEEVENTF_LEFTUP);
-        std::this_thread::sleep_for(300ms);
-    });
+    // Icon size 32 puts the thumb in the middle of the icon-size track, which runs 24..312 DIP
+    // across and 68..97 DIP down (scale 1). The press lands on the thumb, so the value (and the
+    // dock) stay as they are until the pointer leaves the panel: the drag carried outside the
+    // window is what the case is about.
+    const Opened opened = open_from_start_option(
+        L"appearance", L"3",
+        [](HWND panel) {
+            std::this_thread::sleep_for(400ms);  // the opening slide has settled
+            RECT r{};
+            GetWindowRect(panel, &r);
+            move_to(POINT{r.left + 168, r.top + 83});
+            send_mouse(MOUSEEVENTF_LEFTDOWN);
+            std::this_thread::sleep_for(80ms);
+            move_to(POINT{r.left - 200, r.top + 83});
+            std::this_thread::sleep_for(150ms);
+            send_mouse(MOUSEEVENTF_LEFTUP);
+            std::this_thread::sleep_for(300ms);
+        },
+        R"({"iconSize":32,"hoverScale":1.0,"bottomGap":10})");
     EXPECT_TRUE(opened.window_shown);
     ASSERT_TRUE(opened.report.has_value());
     const json::Value* quick = opened.report->find("quick");
