@@ -853,4 +853,28 @@ void apply_main_window_sync(MainWindowState& state, const DockFacts& dock, MainW
     host.repaint();
 }
 
+FrameHit main_window_frame_hit(float x, float y, float width, float height,
+                               bool maximised) noexcept {
+    constexpr float kResizeBorder = 6;
+    constexpr float kCaptionHeight = 48;
+    constexpr float kCaptionButtons = 140;
+    if (!maximised) {
+        const bool top = y < kResizeBorder;
+        const bool bottom = y >= height - kResizeBorder;
+        if (x < kResizeBorder) {
+            return top ? FrameHit::TopLeft : (bottom ? FrameHit::BottomLeft : FrameHit::Left);
+        }
+        if (x >= width - kResizeBorder) {
+            return top ? FrameHit::TopRight : (bottom ? FrameHit::BottomRight : FrameHit::Right);
+        }
+        if (top) {
+            return FrameHit::Top;
+        }
+        if (bottom) {
+            return FrameHit::Bottom;
+        }
+    }
+    return x < width - kCaptionButtons && y < kCaptionHeight ? FrameHit::Caption : FrameHit::Client;
+}
+
 }  // namespace vellora::app_window

@@ -95,6 +95,24 @@ void on_main_window_mouse_leave(MainWindowState& state, MainWindowHost& host);
 void on_search_text(MainWindowState& state, std::string text, std::span<const appearance::App> pins,
                     MainWindowHost& host);
 
+// Where a point (DIPs from the window's top-left corner) lies on the frameless window: within
+// 6 DIPs of an edge resizes (not while maximised); the top 48 DIPs left of the three window
+// buttons (140 DIPs) drag the window; the rest is the client area.
+enum class FrameHit : std::uint8_t {
+    Client,
+    Caption,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+};
+FrameHit main_window_frame_hit(float x, float y, float width, float height,
+                               bool maximised) noexcept;
+
 // --- Drags ---
 graphics::PointF clock_position_point(const ClockPreviewGeometry& g, std::uint16_t x,
                                       std::uint16_t y) noexcept;

@@ -4,12 +4,14 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "app_window/season_strip.hpp"
 #include "base/detached_thread.hpp"
+#include "base/units.hpp"
 #include "base/utf.hpp"
 #include "base/win_error_win.hpp"
 #include "graphics/wic_image_win.hpp"
@@ -27,24 +29,6 @@ constexpr std::uint32_t kDwmCornerRound = 2;
 constexpr DWORD kWindowStyle =
     WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr int kSearchLimit = 128;
-constexpr float kResizeBorder = 6;
-constexpr float kCaptionHeight = 48;
-constexpr float kCaptionButtons = 140;
-
-// Nearest integer, halves away from zero, saturating; NaN gives 0.
-std::int32_t round_px(double v) noexcept {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    const double r = std::round(v);
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(r);
-}
 
 Error win32_failure() {
     return last_error();
@@ -198,8 +182,8 @@ Result<void> ensure_edit_font(MainWindow& w, double scale) {
     if (w.edit_font && w.edit_font->scale == scale) {
         return {};
     }
-    HFONT font = CreateFontW(-round_px(13 * scale), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+    HFONT font = CreateFontW(-round_saturate_i32(13 * scale), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
     if (font == nullptr) {
         return {};  // the old font stays
@@ -222,10 +206,10 @@ Result<void> place_search_box(MainWindow& w, const std::optional<RectDip>& rect,
     if (visible && applied && *applied == *rect) {
         return {};
     }
-    const int x = round_px(rect->left * scale);
-    const int y = round_px(rect->top * scale);
-    const int width = std::max(1, round_px((rect->right - rect->left) * scale));
-    const int height = std::max(1, round_px((rect->bottom - rect->top) * scale));
+    const int x = round_saturate_i32(rect->left * scale);
+    const int y = round_saturate_i32(rect->top * scale);
+    const int width = std::max(1, round_saturate_i32((rect->right - rect->left) * scale));
+    const int height = std::max(1, round_saturate_i32((rect->bottom - rect->top) * scale));
     if (SetWindowPos(w.edit, nullptr, x, y, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW) == 0) {
         return win32_failure().with_context("placing the search box");
@@ -329,7 +313,6 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
     }
     inputs.monitor = primary_monitor();
     inputs.clock_time = local_clock_time();
-    inputs.window_maximised = IsZoomed(hwnd) != 0;
 
     if (w.icon_cache.size() > kIconCacheLimit) {
         w.icon_cache.clear();  // destroys every icon; the page asks again for what it shows
@@ -349,8 +332,9 @@ Result<void> paint(MainWindow& w, const MainWindowDock& dock) {
             result = paint_main_window_view(canvas, w.resources->view, w.state, inputs, icons,
                                             season_strip);
             for (const IconPlacement& p : result.icon_placements) {
-                canvas.draw_native_icon(p.icon, round_px(p.left * scale), round_px(p.top * scale),
-                                        std::max(1, round_px((p.right - p.left) * scale)));
+                canvas.draw_native_icon(
+                    p.icon, round_saturate_i32(p.left * scale), round_saturate_i32(p.top * scale),
+                    std::max(1, round_saturate_i32((p.right - p.left) * scale)));
             }
         });
     if (!drawn.ok()) {
@@ -423,7 +407,7 @@ Result<std::unique_ptr<MainWindow>> create_settings_window(const MainWindowOptio
     if (logo.empty() || logo.size() > std::numeric_limits<DWORD>::max()) {
         return Error::from_win32(ERROR_INVALID_DATA, "the program's logo is missing");
     }
-    const int icon_side = std::max(1, round_px(32 * options.scale));
+    const int icon_side = std::max(1, round_saturate_i32(32 * options.scale));
     // The API takes a non-const pointer but only reads the bytes.
     w->icon.reset(
         CreateIconFromResourceEx(const_cast<PBYTE>(logo.data()), static_cast<DWORD>(logo.size()),
@@ -450,8 +434,8 @@ Result<std::unique_ptr<MainWindow>> create_settings_window(const MainWindowOptio
     const PixelRect& work = options.work_area;
     const auto work_width = static_cast<std::int32_t>(std::max<std::int64_t>(work.width(), 1));
     const auto work_height = static_cast<std::int32_t>(std::max<std::int64_t>(work.height(), 1));
-    const std::int32_t width = std::clamp(round_px(960 * options.scale), 1, work_width);
-    const std::int32_t height = std::clamp(round_px(720 * options.scale), 1, work_height);
+    const std::int32_t width = std::clamp(round_saturate_i32(960 * options.scale), 1, work_width);
+    const std::int32_t height = std::clamp(round_saturate_i32(720 * options.scale), 1, work_height);
     const std::int32_t x = work.left + (work_width - width) / 2;
     const std::int32_t y = work.top + (work_height - height) / 2;
 
@@ -508,8 +492,8 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
             info->ptMaxPosition = {work.left - monitor.rcMonitor.left,
                                    work.top - monitor.rcMonitor.top};
             const double scale = main_window_scale(window);
-            info->ptMinTrackSize = {std::min<LONG>(round_px(820 * scale), max_width),
-                                    std::min<LONG>(round_px(640 * scale), max_height)};
+            info->ptMinTrackSize = {std::min<LONG>(round_saturate_i32(820 * scale), max_width),
+                                    std::min<LONG>(round_saturate_i32(640 * scale), max_height)};
             return 0;
         }
         case WM_NCCALCSIZE:
@@ -524,23 +508,11 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
             const auto y = static_cast<float>((GET_Y_LPARAM(lparam) - rect.top) / scale);
             const auto w = static_cast<float>((rect.right - rect.left) / scale);
             const auto h = static_cast<float>((rect.bottom - rect.top) / scale);
-            if (IsZoomed(window) == 0) {
-                const bool top = y < kResizeBorder;
-                const bool bottom = y >= h - kResizeBorder;
-                if (x < kResizeBorder) {
-                    return top ? HTTOPLEFT : (bottom ? HTBOTTOMLEFT : HTLEFT);
-                }
-                if (x >= w - kResizeBorder) {
-                    return top ? HTTOPRIGHT : (bottom ? HTBOTTOMRIGHT : HTRIGHT);
-                }
-                if (top) {
-                    return HTTOP;
-                }
-                if (bottom) {
-                    return HTBOTTOM;
-                }
-            }
-            return x < w - kCaptionButtons && y < kCaptionHeight ? HTCAPTION : HTCLIENT;
+            static constexpr std::array<LRESULT, 10> kCodes{
+                HTCLIENT, HTCAPTION, HTLEFT,     HTRIGHT,      HTTOP,
+                HTBOTTOM, HTTOPLEFT, HTTOPRIGHT, HTBOTTOMLEFT, HTBOTTOMRIGHT};
+            return kCodes[static_cast<std::size_t>(
+                main_window_frame_hit(x, y, w, h, IsZoomed(window) != 0))];
         }
         case WM_COMMAND:
             if (HIWORD(wparam) == EN_CHANGE && LOWORD(wparam) == kSearchEditId) {

@@ -127,13 +127,9 @@ struct ViewInputs {
     std::optional<lighting::LampState> lamp;
     bool panel_exists = false;
     float panel_height = 0;
-    // The Widgets page's clock shows this time of day (minutes) and the monitor this shape.
-    std::uint16_t minute_of_day = 0;
-    float monitor_aspect = 16.0F / 9.0F;
     // The primary monitor the preview draws and the local time its clock shows.
     desktop_clock::MonitorArea monitor;
     desktop_clock::ClockTime clock_time;
-    bool window_maximised = false;
 };
 
 struct ViewContext {

@@ -33,6 +33,32 @@ const main_window_action::LiveControls* controls_of(const std::optional<MainWind
 
 // --- Keyboard ---
 
+// The frameless window's edges resize, its top strip drags, except where the window buttons are
+// and while the window is maximised (then only the caption rule holds).
+TEST(FrameHitTest, EdgesResizeAndTheTopStripDrags) {
+    struct Case {
+        float x, y;
+        bool maximised;
+        FrameHit expected;
+    };
+    const float w = 960;
+    const float h = 720;
+    const std::vector<Case> cases{
+        {2, 2, false, FrameHit::TopLeft},         {2, 719, false, FrameHit::BottomLeft},
+        {2, 300, false, FrameHit::Left},          {955, 2, false, FrameHit::TopRight},
+        {954, 300, false, FrameHit::Right},       {953.9F, 300, false, FrameHit::Client},
+        {959, 719, false, FrameHit::BottomRight}, {400, 5, false, FrameHit::Top},
+        {400, 714, false, FrameHit::Bottom},      {400, 6, false, FrameHit::Caption},
+        {400, 48, false, FrameHit::Client},       {819, 20, false, FrameHit::Caption},
+        {820, 20, false, FrameHit::Client},       {2, 2, true, FrameHit::Caption},
+        {959, 719, true, FrameHit::Client},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(main_window_frame_hit(c.x, c.y, w, h, c.maximised), c.expected)
+            << c.x << "," << c.y << (c.maximised ? " maximised" : "");
+    }
+}
+
 TEST(FocusRing, TabWalksEnabledTargetsOnceEachAndWraps) {
     const T a = T::of(TargetOp::ToggleDock);
     const T b = T::of(TargetOp::ToggleBell);
